@@ -1,0 +1,113 @@
+// engine/module.cpp: start-up of SweepCore. The steps run in a fixed order; a failing step ends
+// the import with its error and nothing behind it is defined.
+#include <pybind11/pybind11.h>
+
+#include "engine/bindings.h"
+#include "xor_key.h"
+
+namespace py = pybind11;
+
+namespace sweep {
+namespace {
+
+py::object import_into(const ModuleContext& ctx, const char* name) {
+  py::module_ mod = py::module_::import(name);
+  ctx.bind(name, mod);
+  return mod;
+}
+
+void bind_from(const ModuleContext& ctx, const char* module, std::initializer_list<const char*> names) {
+  py::module_ mod = py::module_::import(module);
+  for (const char* name : names) ctx.bind(name, mod.attr(name));
+}
+
+/// The engine class, its methods in their order of definition.
+void define_engine_class(const ModuleContext& ctx) {
+  py::dict ns;
+  bind_engine_object(ctx, ns);
+  bind_wlc_session(ctx, ns);
+  bind_inventory(ctx, ns);
+  bind_selection(ctx, ns);
+  bind_image_download(ctx, ns);
+  bind_ap_session(ctx, ns);
+  bind_interactive(ctx, ns);
+  bind_ap_poll(ctx, ns);
+  bind_poller(ctx, ns);
+  static const char* const order[] = {
+      "__init__",          "_log",           "_progress",
+      "shutdown",          "_wlc_connect",   "run_wlc_cmds",
+      "fetch_full_ap_list", "filter_by_site_tag", "filter_by_model_group",
+      "write_filtered_ap_list", "_build_image_download_cmd", "_ap_connect_params",
+      "_ap_send_command", "run_command_interactive", "SpecialCmdCheck",
+      "_poll_one_ap",      "run_ap_poller",
+  };
+  py::dict ordered;
+  for (const char* name : order) {
+    if (ns.contains(name)) ordered[name] = ns[name];
+  }
+  for (auto item : ns) {
+    if (!ordered.contains(item.first)) ordered[item.first] = item.second;
+  }
+  ctx.bind("SweepCore", make_class("SweepCore", py::tuple(), ordered));
+}
+
+}  // namespace
+}  // namespace sweep
+
+PYBIND11_MODULE(SweepCore, m, py::mod_gil_not_used()) {
+  using namespace sweep;
+  const ModuleContext ctx{m, m.attr("__dict__"), pyglue::make_function_type("SweepCore.function")};
+
+  // 1. The runtime modules the engine works with.
+  for (const char* name : {"os", "re", "time", "math", "socket", "configparser"}) {
+    import_into(ctx, name);
+  }
+  bind_from(ctx, "dataclasses", {"dataclass"});
+  bind_from(ctx, "datetime", {"datetime"});
+  bind_from(ctx, "typing", {"Callable", "Dict", "List", "Optional", "Tuple"});
+  import_into(ctx, "threading");
+
+  // 2. The banner goes out before netmiko is imported, so it shows even when netmiko is missing.
+  // print() writes nothing when the process has no standard output.
+  py::module_::import("builtins").attr("print")(">>> LOADED SweepCore FROM:", m.attr("__file__"));
+
+  // 3. Thread pool, session factory and paths.
+  bind_from(ctx, "concurrent.futures", {"ThreadPoolExecutor", "as_completed"});
+  bind_from(ctx, "netmiko", {"ConnectHandler"});
+  import_into(ctx, "sys");
+  bind_from(ctx, "pathlib", {"Path"});
+
+  // 4-6. The base directory and the configuration and data folders below it.
+  bind_base_dir(ctx);
+  py::object base_dir = m.attr("get_app_base_dir")();
+  ctx.bind("BASE_DIR", base_dir);
+  py::object confd = base_dir.attr("__truediv__")("confd");
+  py::object data_root = base_dir.attr("__truediv__")("data");
+  ctx.bind("CONFD", confd);
+  ctx.bind("DATA_ROOT", data_root);
+  confd.attr("mkdir")(py::arg("parents") = true, py::arg("exist_ok") = true);
+  data_root.attr("mkdir")(py::arg("parents") = true, py::arg("exist_ok") = true);
+
+  // 7. Model-number fragments of the APs that the flash check covers.
+  ctx.bind("QCA_PREFIXES",
+           py::make_tuple("9117", "9124", "9130", "9136", "9162", "9163", "9164", "9166", "9167",
+                          "9171", "9172", "9174", "9176", "9178", "9179"));
+
+  // 8-9. File, path and network helpers; the AP record.
+  bind_paths(ctx);
+  bind_safe_filename(ctx);
+  bind_net_checks(ctx);
+  bind_ap_row(ctx);
+
+  // 10-11. Scrambled secrets.
+  import_into(ctx, "base64");
+  ctx.bind("ENC_PREFIX", py::str("ENC::"));
+  ctx.bind("_XOR_KEY", py::str(kXorKey));
+  bind_scramble(ctx);
+
+  // 12. Configuration store, controller parsers, worker sizing, the engine.
+  bind_ini_store(ctx);
+  bind_wlc_parse(ctx);
+  bind_worker_sizing(ctx);
+  define_engine_class(ctx);
+}

@@ -1,0 +1,37 @@
+"""Shared fixtures: the engine module imported with its base folder in a temporary place."""
+
+import functools
+import sys
+import tempfile
+from pathlib import Path
+
+import pytest
+
+_BASE = Path(tempfile.mkdtemp(prefix="airtrace-tests-"))
+
+
+@functools.cache
+def engine_module():
+    """SweepCore, imported once per test session."""
+    # A packaged host sets sys.frozen and sys.executable; the engine then keeps confd/ and data/
+    # beside the executable, here a temporary folder instead of the installed module's folder.
+    saved = sys.executable
+    sys.frozen = True
+    sys.executable = str(_BASE / "host")
+    try:
+        import SweepCore
+    finally:
+        del sys.frozen
+        sys.executable = saved
+    return SweepCore
+
+
+@pytest.fixture
+def sweep(tmp_path, monkeypatch):
+    """The engine module with CONFD and DATA_ROOT moved into the test's own folder."""
+    SweepCore = engine_module()
+    monkeypatch.setattr(SweepCore, "CONFD", tmp_path / "confd")
+    monkeypatch.setattr(SweepCore, "DATA_ROOT", tmp_path / "data")
+    (tmp_path / "confd").mkdir()
+    (tmp_path / "data").mkdir()
+    return SweepCore

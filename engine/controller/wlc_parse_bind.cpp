@@ -1,8 +1,100 @@
-// engine/controller/wlc_parse_bind.cpp: placeholder until this concept is bound.
+// engine/controller/wlc_parse_bind.cpp: WlcParse, the class of the controller output parsers.
+#include <optional>
+
 #include "engine/bindings.h"
+#include "engine/controller/wlc_parse.h"
+#include "pyglue/unicode_db.h"
 
 namespace sweep {
+namespace {
 
-void bind_wlc_parse(const ModuleContext&) {}
+using controller::ParseContext;
+using pyglue::Args;
+using pyglue::Kind;
+
+constexpr const char* kOwner = "WlcParse";
+// Below this size the parse is quicker than giving the GIL away and taking it back.
+constexpr std::size_t kReleaseGilFrom = 16 * 1024;
+
+bool lowered_starts_with_count_prefix(std::string_view line) {
+  py::gil_scoped_acquire gil;
+  py::object lowered = pyglue::from_utf8(std::string(line)).attr("lower")();
+  return py::bool_(lowered.attr("startswith")(std::string(controller::kCountLinePrefix)));
+}
+
+/// Runs `parse` on `output` with the runtime's text rules; the result may view into `output`.
+template <typename Parse>
+auto parse_text(const std::string& output, Parse&& parse) {
+  const ParseContext ctx{pyglue::python_unicode_db(), lowered_starts_with_count_prefix};
+  std::optional<py::gil_scoped_release> released;
+  if (output.size() >= kReleaseGilFrom) released.emplace();  // pure parsing of a large output
+  return parse(ctx);
+}
+
+py::str to_str(std::string_view text) { return pyglue::from_utf8(std::string(text)); }
+
+py::object wlc_hostname_from_uptime(Args& a) {
+  std::string output = pyglue::utf8(a[0]);
+  return to_str(parse_text(output, [&](const ParseContext& ctx) {
+    return controller::wlc_hostname_from_uptime(output, ctx);
+  }));
+}
+
+py::object parse_ap_summary(const py::dict& g, Args& a) {
+  std::string output = pyglue::utf8(a[0]);
+  auto lines = parse_text(
+      output, [&](const ParseContext& ctx) { return controller::parse_ap_summary(output, ctx); });
+  py::object ap_row = global(g, "ApRow");
+  py::list rows;
+  for (const controller::ApLine& line : lines) {
+    rows.append(ap_row(to_str(line.ip), to_str(line.model), to_str(line.name)));
+  }
+  return rows;
+}
+
+py::object parse_total_ap_cnt_from_tag_summary(Args& a) {
+  std::string output = pyglue::utf8(a[0]);
+  auto digits = parse_text(output, [&](const ParseContext& ctx) {
+    return controller::parse_total_ap_cnt_from_tag_summary(output, ctx);
+  });
+  if (!digits) return py::none();
+  // int() of the digit text: Unicode digits and numbers of any size, as the runtime reads them.
+  return py::int_(to_str(*digits));
+}
+
+py::object parse_ap_names_from_tag_summary(Args& a) {
+  std::string output = pyglue::utf8(a[0]);
+  std::string site_tag = pyglue::utf8(a[1]);
+  auto names = parse_text(output, [&](const ParseContext& ctx) {
+    return controller::parse_ap_names_from_tag_summary(output, site_tag, ctx);
+  });
+  py::list result;
+  for (std::string_view name : names) result.append(to_str(name));
+  return result;
+}
+
+}  // namespace
+
+void bind_wlc_parse(const ModuleContext& ctx) {
+  auto output = [] { return pyglue::arg("output", Kind::str); };
+  py::dict ns;
+  auto add = [&](pyglue::Def def) {
+    std::string name = def.name;
+    ns[name.c_str()] = py::staticmethod(ctx.method(kOwner, std::move(def)));
+  };
+  add({"wlc_hostname_from_uptime", {output()}, "str", wlc_hostname_from_uptime});
+  add({"parse_ap_summary", {output()}, "List[ApRow]", [g = ctx.globals](Args& a) {
+         return parse_ap_summary(g, a);
+       }});
+  add({"parse_total_ap_cnt_from_tag_summary",
+       {output()},
+       "Optional[int]",
+       parse_total_ap_cnt_from_tag_summary});
+  add({"parse_ap_names_from_tag_summary",
+       {output(), pyglue::arg("site_tag", Kind::str)},
+       "List[str]",
+       parse_ap_names_from_tag_summary});
+  ctx.bind(kOwner, make_class(kOwner, py::tuple(), ns));
+}
 
 }  // namespace sweep

@@ -45,11 +45,6 @@ void append_code_point(std::string& out, char32_t c) {
   }
 }
 
-bool is_space(char32_t c, const UnicodeDb& db) {
-  if (c < 0x80) return c == ' ' || (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x1F);
-  return db.is_space(c);
-}
-
 bool is_word(char32_t c, const UnicodeDb& db) {
   if (c < 0x80) {
     return c == '_' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -62,31 +57,11 @@ bool is_decimal(char32_t c, const UnicodeDb& db) {
   return db.is_decimal(c);
 }
 
-bool is_line_break(char32_t c) {
-  // The whole set of CPython's line boundaries (Tools/unicode/makeunicodedata.py: bidirectional
-  // class B plus the separators of categories Zl and Zp, and the three ASCII separators).
-  switch (c) {
-    case 0x0A:
-    case 0x0B:
-    case 0x0C:
-    case 0x0D:
-    case 0x1C:
-    case 0x1D:
-    case 0x1E:
-    case 0x85:
-    case 0x2028:
-    case 0x2029:
-      return true;
-    default:
-      return false;
-  }
-}
-
 std::string_view strip(std::string_view s, const UnicodeDb& db) {
   std::size_t begin = s.size(), end = 0, pos = 0;
   while (pos < s.size()) {
     std::size_t here = pos;
-    if (is_space(next_code_point(s, pos), db)) continue;
+    if (is_space(next_char(s, pos), db)) continue;
     if (begin == s.size()) begin = here;
     end = pos;
   }
@@ -95,18 +70,10 @@ std::string_view strip(std::string_view s, const UnicodeDb& db) {
 
 std::vector<std::string_view> split(std::string_view s, const UnicodeDb& db) {
   std::vector<std::string_view> pieces;
-  std::size_t pos = 0;
-  std::size_t start = std::string_view::npos;
-  while (pos < s.size()) {
-    std::size_t here = pos;
-    if (is_space(next_code_point(s, pos), db)) {
-      if (start != std::string_view::npos) pieces.push_back(s.substr(start, here - start));
-      start = std::string_view::npos;
-    } else if (start == std::string_view::npos) {
-      start = here;
-    }
-  }
-  if (start != std::string_view::npos) pieces.push_back(s.substr(start));
+  for_each_token(s, db, [&](std::string_view piece) {
+    pieces.push_back(piece);
+    return true;
+  });
   return pieces;
 }
 

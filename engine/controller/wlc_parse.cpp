@@ -1,6 +1,8 @@
 // engine/controller/wlc_parse.cpp: the parsers of controller output.
 #include "engine/controller/wlc_parse.h"
 
+#include <algorithm>
+#include <functional>
 #include <unordered_set>
 
 #include "engine/controller/ipv4_text.h"
@@ -10,15 +12,22 @@ namespace {
 
 namespace text = pyglue::text;
 
-/// Empty lines, the count line and hyphen rules carry no AP. `tokens` is split(line).
-bool is_filler_line(std::string_view line, const std::vector<std::string_view>& tokens,
-                    const ParseContext& ctx) {
-  // strip() leaves a text without whitespace exactly when split() gives one token, so a line of
-  // hyphens alone is a single token of hyphens.
-  if (tokens.empty()) return true;
-  if (is_count_line(line, ctx)) return true;
-  return tokens.size() == 1 && text::consists_of(tokens.front(), '-');
-}
+/// A plain substring test (`needle in line`), prepared once for all the lines of an output: the
+/// padded columns of controller tables defeat a search that starts at every blank.
+class Substring {
+ public:
+  explicit Substring(std::string_view needle)
+      : needle_(needle), searcher_(needle.data(), needle.data() + needle.size()) {}
+
+  bool in(std::string_view line) const {
+    const char* end = line.data() + line.size();
+    return needle_.empty() || std::search(line.data(), end, searcher_) != end;
+  }
+
+ private:
+  std::string_view needle_;
+  std::boyer_moore_horspool_searcher<const char*> searcher_;
+};
 
 /// The first run of \d characters, as re.search(r"(\d+)", line) finds it.
 std::optional<std::string_view> first_digit_run(std::string_view line,
@@ -27,7 +36,7 @@ std::optional<std::string_view> first_digit_run(std::string_view line,
   std::size_t start = std::string_view::npos;
   while (pos < line.size()) {
     std::size_t here = pos;
-    bool digit = text::is_decimal(text::next_code_point(line, pos), db);
+    bool digit = text::is_decimal(text::next_char(line, pos), db);
     if (digit && start == std::string_view::npos) {
       start = here;
     } else if (!digit && start != std::string_view::npos) {
@@ -54,12 +63,15 @@ bool is_count_line(std::string_view line, const ParseContext& ctx) {
 }
 
 std::string_view wlc_hostname_from_uptime(std::string_view output, const ParseContext& ctx) {
+  const Substring uptime(" uptime is ");
   std::string_view hostname = kDefaultWlcHostname;
   text::for_each_line(output, [&](std::string_view line) {
-    if (line.find(" uptime is ") == std::string_view::npos) return true;
-    // The line holds "uptime", so split() gives at least one token, and tokens carry no
-    // whitespace to strip.
-    hostname = text::split(line, ctx.db).front();
+    if (!uptime.in(line)) return true;
+    // The line holds "uptime", so it has a first token, and tokens carry no whitespace to strip.
+    text::for_each_token(line, ctx.db, [&](std::string_view token) {
+      hostname = token;
+      return false;
+    });
     return false;
   });
   return hostname;
@@ -68,14 +80,19 @@ std::string_view wlc_hostname_from_uptime(std::string_view output, const ParseCo
 std::vector<ApLine> parse_ap_summary(std::string_view output, const ParseContext& ctx) {
   std::vector<ApLine> rows;
   text::for_each_line(output, [&](std::string_view line) {
-    std::vector<std::string_view> tokens = text::split(line, ctx.db);
-    if (tokens.size() < 4 || is_filler_line(line, tokens, ctx)) return true;
-    for (std::string_view token : tokens) {
-      if (is_dotted_quad(token)) {
-        rows.push_back({token, tokens[2], tokens[0]});
-        break;
-      }
-    }
+    std::string_view first[3];
+    std::size_t count = 0;
+    std::optional<std::string_view> ip;
+    text::for_each_token(line, ctx.db, [&](std::string_view token) {
+      if (count < 3) first[count] = token;
+      ++count;
+      if (!ip && is_dotted_quad(token)) ip = token;
+      return !(ip && count >= 4);  // the rest of the line cannot change the row
+    });
+    // A line of four tokens is neither blank nor a hyphen rule; of the skipped lines only the
+    // count line remains to be told apart.
+    if (count < 4 || !ip || is_count_line(line, ctx)) return true;
+    rows.push_back({*ip, first[2], first[0]});
     return true;
   });
   return rows;
@@ -94,13 +111,22 @@ std::optional<std::string_view> parse_total_ap_cnt_from_tag_summary(std::string_
 std::vector<std::string_view> parse_ap_names_from_tag_summary(std::string_view output,
                                                               std::string_view site_tag,
                                                               const ParseContext& ctx) {
+  const Substring tag(site_tag);
   std::vector<std::string_view> names;
   std::unordered_set<std::string_view> seen;
   text::for_each_line(output, [&](std::string_view line) {
-    if (line.find(site_tag) == std::string_view::npos) return true;
-    std::vector<std::string_view> tokens = text::split(line, ctx.db);
-    if (is_filler_line(line, tokens, ctx)) return true;
-    if (seen.insert(tokens.front()).second) names.push_back(tokens.front());
+    if (!tag.in(line)) return true;
+    std::string_view name;
+    std::size_t count = 0;
+    text::for_each_token(line, ctx.db, [&](std::string_view token) {
+      if (count++ == 0) name = token;
+      return count < 2;
+    });
+    // Blank lines have no token; strip() leaves a text without whitespace exactly when there is
+    // one token, so a hyphen rule is a single token of hyphens.
+    if (count == 0 || is_count_line(line, ctx)) return true;
+    if (count == 1 && text::consists_of(name, '-')) return true;
+    if (seen.insert(name).second) names.push_back(name);
     return true;
   });
   return names;

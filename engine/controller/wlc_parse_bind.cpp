@@ -1,5 +1,6 @@
 // engine/controller/wlc_parse_bind.cpp: WlcParse, the class of the controller output parsers.
 #include <optional>
+#include <unordered_map>
 
 #include "engine/bindings.h"
 #include "engine/controller/wlc_parse.h"
@@ -45,9 +46,14 @@ py::object parse_ap_summary(const py::dict& g, Args& a) {
   auto lines = parse_text(
       output, [&](const ParseContext& ctx) { return controller::parse_ap_summary(output, ctx); });
   py::object ap_row = global(g, "ApRow");
-  py::list rows;
+  // A controller has a few models for thousands of APs: one str per distinct model.
+  std::unordered_map<std::string_view, py::str> models;
+  py::list rows(lines.size());
+  std::size_t i = 0;
   for (const controller::ApLine& line : lines) {
-    rows.append(ap_row(to_str(line.ip), to_str(line.model), to_str(line.name)));
+    auto model = models.try_emplace(line.model);
+    if (model.second) model.first->second = to_str(line.model);
+    rows[i++] = ap_row(to_str(line.ip), model.first->second, to_str(line.name));
   }
   return rows;
 }

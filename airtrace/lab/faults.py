@@ -11,7 +11,7 @@ from dataclasses import dataclass
 CLOSED_PORT = "closed_port"  # nothing listens on the device's address
 REFUSED_LOGIN = "refused_login"  # every password is wrong
 REFUSED_ENABLE = "refused_enable"  # every enable secret is wrong ("% Bad secrets")
-HANG = "hang"  # after the command `on` the device echoes it and then never answers again
+HANG = "hang"  # the device echoes the command `on`, then neither answers nor echoes again
 DROP = "drop"  # the connection breaks half-way through the answer to `on`
 SLOW_OUTPUT = "slow_output"  # every answer trickles in over `seconds`
 LARGE_OUTPUT = "large_output"  # the answer to `on` grows to `size` bytes
@@ -66,7 +66,3 @@ class Fault:
     @property
     def target_size(self) -> int:
         return self.size or DEFAULT_LARGE_SIZE
-
-    def hits(self, kind: str, command: str) -> bool:
-        """True when this is a `kind` fault aimed at `command`."""
-        return self.kind == kind and self.command == command

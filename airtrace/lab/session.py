@@ -111,16 +111,17 @@ class Session:
         self._abort()
 
     async def _trickle(self, data: bytes, seconds: float) -> None:
+        """Send `data` in a few pieces over `seconds`, each piece after its share of the wait."""
+        self.terminal.flush()  # the echo is never late
         step = max(1, len(data) // TRICKLE_PIECES)
-        start = 0
-        while True:
-            end = data.find(b"\n", start + step) + 1  # pieces end at a line end, never at CR
-            if end <= 0:
-                break
-            self.terminal.write(data[start:end])
+        pieces, start = [], 0
+        while start < len(data):
+            end = data.find(b"\n", start + step) + 1 or len(data)  # cut after LF, never after CR
+            pieces.append(data[start:end])
             start = end
-            await asyncio.sleep(seconds / TRICKLE_PIECES)
-        self.terminal.write(data[start:])
+        for piece in pieces:
+            await asyncio.sleep(seconds / len(pieces))
+            self.terminal.write(piece)
 
 
 def _filler(size: int) -> bytes:

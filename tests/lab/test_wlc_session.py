@@ -6,8 +6,10 @@ import ipaddress
 import time
 
 import pytest
+from netmiko import NetmikoAuthenticationException, NetmikoTimeoutException
 
-from airtrace.lab import LabSetup, start_lab
+from airtrace.lab import Fault, LabSetup, start_lab
+from airtrace.lab import faults as f
 
 
 def is_ipv4(token: str) -> bool:
@@ -95,3 +97,16 @@ def test_confirmed_reload_the_way_the_engine_sends_it(lab, sessions, answer, rel
 
 def test_anything_else_is_invalid_input(lab, sessions):
     assert "% Invalid input detected at '^' marker." in sessions.wlc(lab).send_command("show ap")
+
+
+@pytest.mark.parametrize(
+    ("kind", "error"),
+    [(f.CLOSED_PORT, NetmikoTimeoutException), (f.REFUSED_LOGIN, NetmikoAuthenticationException)],
+)
+def test_controller_faults(sessions, kind, error):
+    with start_lab(LabSetup(aps=2, wlc_fault=Fault(kind), block=6)) as faulty:
+        with pytest.raises(error):
+            sessions.wlc(faulty)
+        ap = sessions.ap(faulty, faulty.aps[0])  # the APs behind it still answer
+        assert ap.find_prompt() == f"{faulty.aps[0].name}>"
+        ap.disconnect()

@@ -50,6 +50,8 @@ py::object stored_value(const py::dict& g, py::handle key, py::object val) {
   return global(g, "encrypt_value")(val);
 }
 
+/// `in` counts the parser's DEFAULT section as present, so a value set there becomes a default
+/// instead of failing in add_section().
 void add_section_if_missing(const py::object& cfg, py::handle sec) {
   if (!contains(cfg, sec)) cfg.attr("add_section")(sec);
 }

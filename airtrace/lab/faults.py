@@ -1,7 +1,9 @@
 """airtrace.lab.faults: the misbehaviours a lab device can be given.
 
 A fault is opt-in and belongs to one device. `on` names the command whose answer goes wrong
-(for the faults that hit one command); `seconds` and `size` tune the slow and large faults.
+(for the faults that hit one command) and `nth` which giving of it in a session (the client's
+own session preparation sends "terminal width 511" and "terminal length 0" once already);
+`seconds` and `size` tune the slow and large faults.
 """
 
 from __future__ import annotations
@@ -49,10 +51,13 @@ class Fault:
     on: str | None = None
     seconds: float | None = None
     size: int | None = None
+    nth: int = 1
 
     def __post_init__(self) -> None:
         if self.kind not in KINDS:
             raise ValueError(f"unknown fault kind {self.kind!r}; known: {', '.join(KINDS)}")
+        if self.nth < 1:
+            raise ValueError("nth counts from 1")
 
     @property
     def command(self) -> str | None:

@@ -26,6 +26,8 @@ FAULTS = {
     7: Fault(f.BAD_BYTES, on="show version"),
     8: Fault(f.DROP_DURING_COPY),
     9: Fault(f.SLOW_BANNER, seconds=3.0),
+    # the second "terminal length 0": the client's session preparation sent the first
+    10: Fault(f.DROP, on="terminal length 0", nth=2),
 }
 
 

@@ -57,11 +57,13 @@ def test_hang_echoes_the_command_and_never_answers(fault_lab, sessions):
     cut(conn)
 
 
-def test_drop_breaks_the_connection_half_way(fault_lab, sessions):
-    conn = sessions.ap(fault_lab, faulty_ap(fault_lab, f.DROP))
+@pytest.mark.parametrize("command", ["show version", "terminal length 0"])
+def test_drop_breaks_the_connection_half_way(fault_lab, sessions, command):
+    ap = next(ap for ap in fault_lab.aps if ap.fault and ap.fault.command == command)
+    conn = sessions.ap(fault_lab, ap)
     conn.enable()
     with pytest.raises(ReadTimeout, match="Pattern not detected"):
-        conn.send_command("show version", read_timeout=3)
+        conn.send_command(command, read_timeout=3)
     assert not conn.is_alive()
 
 

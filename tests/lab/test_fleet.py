@@ -92,7 +92,7 @@ class TestLabSetup:
         setup = LabSetup(
             aps=5,
             seed=3,
-            faults={1: Fault(f.HANG, on="show boot"), 4: Fault(f.SLOW_OUTPUT, seconds=0.5)},
+            faults={1: Fault(f.HANG, on="show boot", nth=2), 4: Fault(f.SLOW_OUTPUT, seconds=0.5)},
             wlc_fault=Fault(f.REFUSED_LOGIN),
             summary_layout="location-first",
             block=3,

@@ -37,7 +37,7 @@ def test_fault_matrix(lab_factory, lab_engine):
     engine, recorder = lab_engine(lab)
     rows = engine.fetch_full_ap_list()
     results = engine.run_ap_poller(rows, "AP", list(FLASH_CHECK_COMMANDS), "AP Flash Checker")
-    for row, (ip, _model, status) in zip(rows, results):
+    for row, (ip, _model, status) in zip(rows, results, strict=True):
         ap = lab.ap(row.name)
         expected = FAULT_MATRIX.get(ap.position, (None, SUCCESS))[1]
         assert ip == ap.ip

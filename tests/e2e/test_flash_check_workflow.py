@@ -64,7 +64,7 @@ def test_every_ap_log_has_the_run_header_and_one_block_per_command(fleet_lab, la
         r"hostname='(?P<name>[^']*)' model='(?P<model>[^']*)' version='(?P<version>[^']*)' "
         r"Ip='(?P<ip>[^']*)' SN='(?P<sn>[A-Za-z0-9]+)'>\n"
     )
-    for row, ap in zip(rows, (fleet_lab.ap(r.name) for r in rows)):
+    for row, ap in zip(rows, [fleet_lab.ap(r.name) for r in rows], strict=True):
         text = open(os.path.join(engine.data_dir, f"D1_{row.name}.log"), encoding="utf-8").read()
         match = header.match(text)
         assert match, text[:200]

@@ -15,37 +15,48 @@ RETRIES_EXHAUSTED = "Fail: Connection retries exhausted"
 SUCCESS = "Success"
 FAILED = "Fail: "  # a failure carrying the error's text
 
-FAULT_MATRIX = {
+QUICK_FAULTS = {
     0: (Fault(f.CLOSED_PORT), RETRIES_EXHAUSTED),
     1: (Fault(f.REFUSED_LOGIN), RETRIES_EXHAUSTED),
     2: (Fault(f.REFUSED_ENABLE), FAILED),
-    3: (Fault(f.DROP, on="show version"), FAILED),
     4: (Fault(f.SLOW_OUTPUT, seconds=1.0), SUCCESS),
     5: (Fault(f.LARGE_OUTPUT, on="show flash syslogs", size=3 * 1024 * 1024), SUCCESS),
     6: (Fault(f.BAD_BYTES, on="show version"), SUCCESS),
     7: (Fault(f.SLOW_BANNER, seconds=3.0), SUCCESS),
-    # A device that stops answering its last command: netmiko gives up after the read timeout,
-    # the timing-based send takes over and the poll completes.
-    8: (Fault(f.HANG, on="show flash syslogs"), SUCCESS),
+}
+# A device that stops answering, or whose connection breaks mid-output, is only given up on when
+# netmiko's read timeout runs out and then the timing-based fallback's own: minutes per AP.
+SLOW_FAULTS = {
+    3: (Fault(f.DROP, on="show version"), FAILED),
+    8: (Fault(f.HANG, on="show flash syslogs"), FAILED),
 }
 
 
-def test_fault_matrix(lab_factory, lab_engine):
+def _run_fault_lab(lab_factory, lab_engine, matrix):
     lab = lab_factory(
-        LabSetup(aps=14, seed=21, faults={pos: fault for pos, (fault, _) in FAULT_MATRIX.items()})
+        LabSetup(aps=12, seed=21, faults={pos: fault for pos, (fault, _) in matrix.items()})
     )
-    engine, recorder = lab_engine(lab)
+    engine, _ = lab_engine(lab)
     rows = engine.fetch_full_ap_list()
     results = engine.run_ap_poller(rows, "AP", list(FLASH_CHECK_COMMANDS), "AP Flash Checker")
     for row, (ip, _model, status) in zip(rows, results, strict=True):
         ap = lab.ap(row.name)
-        expected = FAULT_MATRIX.get(ap.position, (None, SUCCESS))[1]
+        expected = matrix.get(ap.position, (None, SUCCESS))[1]
         assert ip == ap.ip
         if expected == FAILED:
             assert status.startswith(FAILED) and status != RETRIES_EXHAUSTED, (ap.fault, status)
         else:
             assert status == expected, (ap.fault, status)
     assert engine.success + engine.failed == len(rows)
+
+
+def test_fault_matrix(lab_factory, lab_engine):
+    _run_fault_lab(lab_factory, lab_engine, QUICK_FAULTS)
+
+
+@pytest.mark.slow
+def test_hung_and_dropped_devices_fail_without_stopping_the_run(lab_factory, lab_engine):
+    _run_fault_lab(lab_factory, lab_engine, SLOW_FAULTS)
 
 
 def test_controller_failures(lab_factory, lab_engine):

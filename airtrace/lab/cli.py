@@ -1,6 +1,6 @@
 """airtrace.lab.cli: `airtrace lab`, which runs a command against a lab.
 
-    airtrace lab [--aps N] [--seed S] [--fault POS:KIND[:COMMAND]]... [--demo] -- COMMAND...
+    airtrace lab [--aps N] [--seed S] [--fault POS:KIND[:COMMAND[:N]]]... [--demo] -- COMMAND...
 
 Starts the lab in a private network namespace, writes confd/config.ini in the current folder so
 that it points at the lab, runs COMMAND there (an interactive shell when none is given), stops
@@ -25,10 +25,9 @@ from .runner import LabStartError, start_lab
 
 
 def _fault(text: str) -> tuple[int, Fault]:
-    position, _, rest = text.partition(":")
-    kind, _, command = rest.partition(":")
+    position, kind, command, nth = (text.split(":", 3) + ["", ""])[:4]
     try:
-        return int(position), Fault(kind, on=command or None)
+        return int(position), Fault(kind, on=command or None, nth=int(nth or 1))
     except ValueError as error:
         raise argparse.ArgumentTypeError(f"{text!r}: {error}") from None
 
@@ -46,8 +45,9 @@ def _parser() -> argparse.ArgumentParser:
         type=_fault,
         action="append",
         default=[],
-        metavar="POS:KIND[:COMMAND]",
-        help="give the AP at position POS (from 0) a fault, e.g. 3:hang:show boot",
+        metavar="POS:KIND[:COMMAND[:N]]",
+        help="give the AP at position POS (from 0) a fault, hitting the Nth giving of COMMAND; "
+        "e.g. 3:hang:show boot, 4:drop:terminal length 0:2",
     )
     parser.add_argument("--demo", action="store_true", help="the demo fleet (40 APs, two faulty)")
     return parser

@@ -1,7 +1,9 @@
 """airtrace.lab.faults: the misbehaviours a lab device can be given.
 
 A fault is opt-in and belongs to one device. `on` names the command whose answer goes wrong
-(for the faults that hit one command); `seconds` and `size` tune the slow and large faults.
+(for the faults that hit one command) and `nth` which giving of it in a session (the client's
+own session preparation sends "terminal width 511" and "terminal length 0" once already);
+`seconds` and `size` tune the slow and large faults.
 """
 
 from __future__ import annotations
@@ -11,7 +13,7 @@ from dataclasses import dataclass
 CLOSED_PORT = "closed_port"  # nothing listens on the device's address
 REFUSED_LOGIN = "refused_login"  # every password is wrong
 REFUSED_ENABLE = "refused_enable"  # every enable secret is wrong ("% Bad secrets")
-HANG = "hang"  # after the command `on` the device echoes it and then never answers again
+HANG = "hang"  # the device echoes the command `on`, then neither answers nor echoes again
 DROP = "drop"  # the connection breaks half-way through the answer to `on`
 SLOW_OUTPUT = "slow_output"  # every answer trickles in over `seconds`
 LARGE_OUTPUT = "large_output"  # the answer to `on` grows to `size` bytes
@@ -49,10 +51,13 @@ class Fault:
     on: str | None = None
     seconds: float | None = None
     size: int | None = None
+    nth: int = 1
 
     def __post_init__(self) -> None:
         if self.kind not in KINDS:
             raise ValueError(f"unknown fault kind {self.kind!r}; known: {', '.join(KINDS)}")
+        if self.nth < 1:
+            raise ValueError("nth counts from 1")
 
     @property
     def command(self) -> str | None:
@@ -66,7 +71,3 @@ class Fault:
     @property
     def target_size(self) -> int:
         return self.size or DEFAULT_LARGE_SIZE
-
-    def hits(self, kind: str, command: str) -> bool:
-        """True when this is a `kind` fault aimed at `command`."""
-        return self.kind == kind and self.command == command

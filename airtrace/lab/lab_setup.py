@@ -11,7 +11,8 @@ from dataclasses import asdict, dataclass, field
 
 from .faults import Fault
 
-WLC_ADDRESS = "127.1.0.1"
+MAX_BLOCK = 24
+APS_PER_BLOCK = 250 * 256
 FILE_SERVER_ADDRESS = "127.3.0.1"  # never listened on: the APs' transfers are simulated
 
 
@@ -58,15 +59,30 @@ class LabSetup:
     # "location-first": the older layout, whose address column moves with the location text.
     summary_layout: str = "9800"
     wlc_name: str = "WLC-9800-1"
+    # Labs with different blocks use different addresses and can run side by side: block b puts
+    # the controller at 127.(10b+1).0.1 and the APs at 127.(10b+2).x.y.
+    block: int = 0
 
     def __post_init__(self) -> None:
-        if self.aps < 0:
-            raise ValueError("aps must be 0 or more")
+        if not 0 <= self.aps <= APS_PER_BLOCK:
+            raise ValueError(f"aps must be from 0 to {APS_PER_BLOCK}")
+        if not 0 <= self.block <= MAX_BLOCK:
+            raise ValueError(f"block must be from 0 to {MAX_BLOCK}")
         if self.summary_layout not in ("9800", "location-first"):
             raise ValueError(f"unknown summary layout {self.summary_layout!r}")
         for position in self.faults:
             if not 0 <= position < self.aps:
                 raise ValueError(f"fault for AP position {position}, fleet has {self.aps} APs")
+
+    @property
+    def wlc_address(self) -> str:
+        return f"127.{10 * self.block + 1}.0.1"
+
+    def ap_address(self, position: int) -> str:
+        """The address of the AP at `position`: 127.(10b+2).0.1, 127.(10b+2).0.2, ..."""
+        if not 0 <= position < APS_PER_BLOCK:
+            raise ValueError(f"no lab address for AP position {position}")
+        return f"127.{10 * self.block + 2}.{position // 250}.{position % 250 + 1}"
 
     def to_json(self) -> str:
         data = asdict(self)

@@ -13,7 +13,7 @@ from dataclasses import dataclass
 
 from . import catalogue as cat
 from .groups import ARCHIVE_DOWNLOAD, DEVSHELL, INTEGRITY_FAILED, PARTITION_SWAP
-from .lab_setup import WLC_ADDRESS, LabSetup
+from .lab_setup import LabSetup
 from .profiles import ApProfile, Fleet, WlcProfile
 
 GOOD = ("Good",) * len(cat.INTEGRITY_ITEMS)
@@ -152,13 +152,6 @@ SCENARIOS = (
 SCENARIO_BY_NAME = {s.name: s for s in SCENARIOS}
 
 
-def ap_address(position: int) -> str:
-    """The loopback address of the AP at `position` (127.2.0.1, 127.2.0.2, ...)."""
-    if not 0 <= position < 250 * 256:
-        raise ValueError(f"no lab address for AP position {position}")
-    return f"127.2.{position // 250}.{position % 250 + 1}"
-
-
 def scenario_plan(count: int, rng: random.Random) -> list[Scenario]:
     """`count` scenarios in fleet order: each one at least once when the fleet is big enough."""
     plan = list(SCENARIOS)
@@ -184,7 +177,7 @@ def build_fleet(setup: LabSetup) -> Fleet:
             ApProfile(
                 position=position,
                 name=f"{prefix}-AP{position + 1:04d}",
-                ip=ap_address(position),
+                ip=setup.ap_address(position),
                 serial=_serial(rng),
                 ethernet_mac=f"a4b2.39{position >> 16:02x}.{position & 0xFFFF:04x}",
                 radio_mac=f"a4b2.3a{position >> 16:02x}.{position & 0xFFFF:04x}",
@@ -195,5 +188,5 @@ def build_fleet(setup: LabSetup) -> Fleet:
                 **scenario.draw(rng),
             )
         )
-    wlc = WlcProfile(name=setup.wlc_name, ip=WLC_ADDRESS, fault=setup.wlc_fault)
+    wlc = WlcProfile(name=setup.wlc_name, ip=setup.wlc_address, fault=setup.wlc_fault)
     return Fleet(wlc=wlc, aps=tuple(aps))

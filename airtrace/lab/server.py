@@ -8,6 +8,7 @@ from __future__ import annotations
 
 import asyncio
 import contextlib
+import ipaddress
 import socket
 import sys
 import traceback
@@ -22,6 +23,7 @@ from . import faults as f
 from .ap_device import ap_device
 from .device import Device
 from .lab_setup import LabSetup
+from .netns import require_private_netns
 from .profiles import Fleet
 from .session import Session
 from .terminal import Terminal
@@ -79,6 +81,8 @@ class Listener:
 
 
 async def _listen(device: Device, options: asyncssh.SSHServerConnectionOptions) -> Listener:
+    if not ipaddress.ip_address(device.ip).is_loopback:
+        raise ValueError(f"the lab listens on loopback addresses only, not {device.ip}")
     kwargs = {
         "server_factory": lambda: DeviceServer(device),
         "process_factory": shell_for(device),
@@ -124,6 +128,7 @@ async def serve_fleet(
     fleet: Fleet, setup: LabSetup, ready: Callable[[], None], stop: asyncio.Event
 ) -> None:
     """Serve every device of `fleet` until `stop` is set; call `ready` once all listen."""
+    require_private_netns()  # checked where the ports are bound, in the serving thread
     key = asyncssh.generate_private_key("ssh-ed25519")
     options = asyncssh.SSHServerConnectionOptions(
         server_host_keys=[key],

@@ -3,6 +3,7 @@
 from __future__ import annotations
 
 import asyncio
+from collections import Counter
 from collections.abc import Callable
 
 from . import faults as f
@@ -28,6 +29,7 @@ class Session:
         self.mode = device.commands.first_mode
         self.settings: dict[str, str] = {}  # what the user set in this session
         self.command = ""  # the command line being answered
+        self._given: Counter[str] = Counter()  # how often each command was given
         self.ended = False
         self._hang_up = hang_up
         self._abort = abort
@@ -43,9 +45,10 @@ class Session:
             if line is None:
                 return
             self.command = " ".join(line.split())
+            self._given[self.command] += 1
             if not self.command:
                 self.terminal.write(self.prompt.encode())  # a bare Enter is answered at once
-            elif self.device.faulty(f.HANG, self.command):
+            elif self._hit(f.HANG):
                 await self.terminal.discard_input()
                 return
             else:
@@ -71,13 +74,13 @@ class Session:
         """Print the answer to the current command, then the prompt: one write unless faulty."""
         text = output if not output or output.endswith("\n") else output + "\n"
         data = text.replace("\n", "\r\n").encode()
-        if self.device.faulty(f.LARGE_OUTPUT, self.command):
+        if self._hit(f.LARGE_OUTPUT):
             data += _filler(self.device.fault.target_size - len(data))
-        if self.device.faulty(f.BAD_BYTES, self.command):
+        if self._hit(f.BAD_BYTES):
             first_line_end = data.find(b"\n", 2) + 1
             data = data[:first_line_end] + BAD_BYTES_LINE + data[first_line_end:]
         data += self.prompt.encode()
-        if self.device.faulty(f.DROP, self.command):
+        if self._hit(f.DROP):
             await self.drop_after(data[: data.rfind(b"\n", 0, len(data) // 2) + 1])
         elif self.device.faulty(f.SLOW_OUTPUT) and text:
             await self._trickle(data, self.device.fault.delay)
@@ -85,6 +88,12 @@ class Session:
             self.terminal.write(data)
             if len(data) > 65536:
                 await self.terminal.drain()
+
+    def _hit(self, kind: str) -> bool:
+        """True when a `kind` fault aims at this giving of the current command."""
+        fault = self.device.fault
+        hit = self.device.faulty(kind, self.command)
+        return hit and self._given[self.command] == fault.nth
 
     async def ask(self, question: str, *, echo: bool = True) -> str | None:
         """Print `question` and read the answer line (None when the client went away)."""
@@ -111,16 +120,17 @@ class Session:
         self._abort()
 
     async def _trickle(self, data: bytes, seconds: float) -> None:
+        """Send `data` in a few pieces over `seconds`, each piece after its share of the wait."""
+        self.terminal.flush()  # the echo is never late
         step = max(1, len(data) // TRICKLE_PIECES)
-        start = 0
-        while True:
-            end = data.find(b"\n", start + step) + 1  # pieces end at a line end, never at CR
-            if end <= 0:
-                break
-            self.terminal.write(data[start:end])
+        pieces, start = [], 0
+        while start < len(data):
+            end = data.find(b"\n", start + step) + 1 or len(data)  # cut after LF, never after CR
+            pieces.append(data[start:end])
             start = end
-            await asyncio.sleep(seconds / TRICKLE_PIECES)
-        self.terminal.write(data[start:])
+        for piece in pieces:
+            await asyncio.sleep(seconds / len(pieces))
+            self.terminal.write(piece)
 
 
 def _filler(size: int) -> bytes:

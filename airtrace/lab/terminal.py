@@ -55,7 +55,7 @@ class Terminal:
 
     async def discard_input(self) -> None:
         """Swallow all input until the client goes away: a device that stopped answering."""
-        self._echo.clear()
+        self.flush()
         while await self._stdin.read(4096):
             pass
 

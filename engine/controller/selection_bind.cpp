@@ -1,8 +1,132 @@
-// engine/controller/selection_bind.cpp: placeholder until this concept is bound.
+// engine/controller/selection_bind.cpp: the AP selection (filter_by_site_tag,
+// filter_by_model_group) and the filtered AP list file (write_filtered_ap_list).
 #include "engine/bindings.h"
+#include "engine/controller/ap_list_file.h"
+#include "engine/controller/selection.h"
+#include "pyglue/unicode_db.h"
 
 namespace sweep {
+namespace {
 
-void bind_selection(const ModuleContext&, py::dict&) {}
+using pyglue::Args;
+using pyglue::Kind;
+
+constexpr const char* kOwner = "SweepCore";
+constexpr const char* kListFile = "ap_ip_list.txt";
+
+[[noreturn]] void raise_value_error(const py::str& message) {
+  py::set_error(PyExc_ValueError, message);
+  throw py::error_already_set();
+}
+
+/// The rows whose names the controller listed, in the controller's order, now carrying the tag.
+py::list tag_rows(const py::list& full_rows, const py::list& names, const py::str& site_tag) {
+  py::dict by_name;  // a later row of the same name wins
+  for (py::handle row : full_rows) by_name[row.attr("name")] = row;
+  py::list chosen;
+  for (py::handle name : names) {
+    if (!by_name.contains(name)) continue;
+    py::object row = by_name[name];
+    row.attr("site_tag") = site_tag;
+    chosen.append(row);
+  }
+  return chosen;
+}
+
+py::object filter_by_site_tag(const py::dict& g, Args& a) {
+  py::object self = a[0];
+  py::list full_rows = a[1];
+  py::str site_tag = a[2];
+  // The tag is typed into the controller's command line: a line end in it would run a command
+  // of its own.
+  if (controller::has_control_character(pyglue::utf8(site_tag))) {
+    raise_value_error(py::str("Site tag contains a control character"));
+  }
+  self.attr("_log")(py::str("[WLC] filter_by_site_tag('") + site_tag + py::str("') starting..."));
+  py::object conn = self.attr("_wlc_connect")();
+  py::object parse = global(g, "WlcParse");
+  py::object summary =
+      conn.attr("send_command")("show ap tag summary", py::arg("read_timeout") = 180);
+  py::object total = parse.attr("parse_total_ap_cnt_from_tag_summary")(summary);
+  if (!py::bool_(total)) total = py::int_(full_rows.size());
+  py::object filtered = conn.attr("send_command")(py::str("show ap tag summary | inc ") + site_tag,
+                                                  py::arg("read_timeout") = 120);
+  conn.attr("disconnect")();
+  py::list names = parse.attr("parse_ap_names_from_tag_summary")(filtered, site_tag);
+  if (names.empty()) {
+    if (full_rows.empty()) {
+      raise_value_error(py::str("WLC has no APs (show ap summary returned 0 rows)."));
+    }
+    raise_value_error(py::str("'") + site_tag + py::str("' Site Tag Name Does not exists"));
+  }
+  global(g, "_safe_write_append")(
+      global(g, "os").attr("path").attr("join")(self.attr("data_dir"), "aplist_tag.txt"),
+      filtered + py::str("\n"));
+  return py::make_tuple(tag_rows(full_rows, names, site_tag), total);
+}
+
+py::object filter_by_model_group(Args& a) {
+  py::list full_rows = a[1];
+  std::string label = pyglue::utf8(a[2]);
+  if (label == "All AP Models") return std::move(full_rows);
+  std::vector<py::str> numbers;
+  for (std::string_view number : controller::model_numbers(label, pyglue::python_unicode_db())) {
+    numbers.push_back(pyglue::from_utf8(std::string(number)));
+  }
+  if (numbers.empty()) return std::move(full_rows);
+  py::list chosen;
+  for (py::handle row : full_rows) {
+    for (const py::str& number : numbers) {
+      // The `in` test of the runtime: a model that is not text raises TypeError.
+      int found = PySequence_Contains(row.attr("model").ptr(), number.ptr());
+      if (found < 0) throw py::error_already_set();
+      if (found) {
+        chosen.append(row);
+        break;
+      }
+    }
+  }
+  return std::move(chosen);
+}
+
+py::object write_filtered_ap_list(const py::dict& g, Args& a) {
+  py::object self = a[0];
+  py::list rows = a[1];
+  std::vector<std::string> lines;
+  lines.reserve(rows.size());
+  for (py::handle row : rows) {
+    py::object tag = row.attr("site_tag");
+    std::optional<std::string> tag_text;
+    if (py::bool_(tag)) tag_text = pyglue::utf8(py::str(tag));
+    lines.push_back(controller::filtered_list_line(
+        pyglue::utf8(py::str(row.attr("ip"))), pyglue::utf8(py::str(row.attr("model"))), tag_text));
+  }
+  py::object join = global(g, "os").attr("path").attr("join");
+  py::object path = join(global(g, "CONFD"), kListFile);
+  write_ap_list_file(path, lines);
+  write_ap_list_file(join(self.attr("data_dir"), kListFile), lines);
+  return path;
+}
+
+}  // namespace
+
+void bind_selection(const ModuleContext& ctx, py::dict& ns) {
+  auto rows = [](const char* name) { return pyglue::arg(name, Kind::list, "List[ApRow]"); };
+  ns["filter_by_site_tag"] = ctx.method(
+      kOwner, {"filter_by_site_tag",
+               {pyglue::arg("self"), rows("full_rows"), pyglue::arg("site_tag", Kind::str)},
+               std::nullopt,
+               [g = ctx.globals](Args& a) { return filter_by_site_tag(g, a); }});
+  ns["filter_by_model_group"] = ctx.method(kOwner, {"filter_by_model_group",
+                                                    {pyglue::arg("self"), rows("full_rows"),
+                                                     pyglue::arg("model_group_label", Kind::str)},
+                                                    "List[ApRow]",
+                                                    filter_by_model_group});
+  ns["write_filtered_ap_list"] =
+      ctx.method(kOwner, {"write_filtered_ap_list",
+                          {pyglue::arg("self"), rows("rows")},
+                          "str",
+                          [g = ctx.globals](Args& a) { return write_filtered_ap_list(g, a); }});
+}
 
 }  // namespace sweep

@@ -1,8 +1,163 @@
-// engine/controller/wlc_session_bind.cpp: placeholder until this concept is bound.
+// engine/controller/wlc_session_bind.cpp: the controller session (_wlc_connect) and controller
+// command runs (run_wlc_cmds).
 #include "engine/bindings.h"
+#include "engine/controller/wlc_session.h"
+#include "engine/frame/ordinary_error.h"
 
 namespace sweep {
+namespace {
 
-void bind_wlc_session(const ModuleContext&, py::dict&) {}
+using pyglue::Args;
+using pyglue::Kind;
+
+constexpr const char* kOwner = "SweepCore";
+constexpr int kLoginAttempts = 3;
+constexpr int kLoginPauseSeconds = 3;
+constexpr int kConfirmPauseSeconds = 3;
+constexpr int kAnswerPauseSeconds = 2;
+
+[[noreturn]] void raise(PyObject* type, const py::str& message) {
+  py::set_error(type, message);
+  throw py::error_already_set();
+}
+
+py::str utf8_str(const std::string& text) { return pyglue::from_utf8(text); }
+
+/// The keyword arguments of the session factory, in their fixed order; nothing else is passed.
+py::dict session_params(const py::object& ini, const py::object& ip) {
+  py::dict params;
+  params["device_type"] = "cisco_ios";
+  params["host"] = ip;
+  params["username"] = ini.attr("get")("WLC", "wlc_user", "");
+  params["password"] = ini.attr("get")("WLC", "wlc_pasw", "");
+  params["timeout"] = 60;
+  params["conn_timeout"] = 30;
+  params["banner_timeout"] = 30;
+  params["auth_timeout"] = 30;
+  return params;
+}
+
+/// A logged-in session, or a null object when every attempt failed with an ordinary error; each
+/// failed attempt is followed by a pause, the last one included.
+py::object login(const py::dict& g, const py::dict& params) {
+  for (int attempt = 0; attempt < kLoginAttempts; ++attempt) {
+    try {
+      return global(g, "ConnectHandler")(**params);
+    } catch (py::error_already_set& e) {
+      if (!is_ordinary(e)) throw;
+    }
+    global(g, "time").attr("sleep")(kLoginPauseSeconds);
+  }
+  return py::object();
+}
+
+py::object wlc_connect(const py::dict& g, Args& a) {
+  py::object self = a[0];
+  py::object ini = self.attr("ini");
+  py::object ip = ini.attr("get")("WLC", "wlc_ip", "");
+  if (!py::bool_(ip))
+    raise(PyExc_ValueError, py::str("Missing WLC IP in config.ini ([WLC] wlc_ip)"));
+  py::str ip_text(ip);
+  self.attr("_log")(py::str("[WLC] Checking SSH port on ") + ip_text + py::str("..."));
+  if (!py::bool_(global(g, "ssh_port_open")(ip))) {
+    raise(PyExc_RuntimeError, py::str("WLC ") + ip_text + py::str(" unreachable on port 22"));
+  }
+  py::dict params = session_params(ini, ip);
+  self.attr("_log")(py::str("[WLC] Connecting to ") + ip_text + py::str(" ..."));
+  try {
+    py::object conn = login(g, params);
+    if (!conn) {
+      raise(PyExc_RuntimeError,
+            py::str("WLC ") + ip_text + py::str(" connection failed after retries"));
+    }
+    conn.attr("send_command")("term len 0");
+    return conn;
+  } catch (py::error_already_set& e) {
+    if (!is_ordinary(e)) throw;
+    self.attr("_log")(py::str("[WLC] Connection failed to ") + ip_text + py::str(": ") +
+                      py::str(e.value()));
+    throw;
+  }
+}
+
+/// One command-list entry as SpecialCmdCheck classifies it.
+struct Entry {
+  py::object is_special, command, needs_confirm, seconds;
+};
+
+Entry classify(const py::object& self, py::handle cmd) {
+  py::tuple t(self.attr("SpecialCmdCheck")(cmd));
+  return {t[0], t[1], t[2], t[3]};
+}
+
+/// The output of one command: typed with its confirmation, or sent and waited for.
+py::object run_command(const py::dict& g, const py::object& conn, const Entry& entry) {
+  if (!py::bool_(entry.needs_confirm)) {
+    return conn.attr("send_command")(entry.command, py::arg("read_timeout") = 120);
+  }
+  // A confirmed command prompts instead of returning to the prompt, so it is typed, answered
+  // and read back after fixed pauses.
+  conn.attr("write_channel")(entry.command + py::str("\n"));
+  global(g, "time").attr("sleep")(kConfirmPauseSeconds);
+  conn.attr("write_channel")("y\n");
+  global(g, "time").attr("sleep")(kAnswerPauseSeconds);
+  return conn.attr("read_channel")();
+}
+
+py::object run_wlc_cmds(const py::dict& g, Args& a) {
+  py::object self = a[0];
+  py::list cmds = a[1];
+  py::object conn = self.attr("_wlc_connect")();
+  py::object uptime =
+      conn.attr("send_command")("show version | i uptime is", py::arg("read_timeout") = 60);
+  py::object hostname = global(g, "WlcParse").attr("wlc_hostname_from_uptime")(uptime);
+  // The hostname comes from the device: only a safe stem of it may name a file.
+  py::str stem(global(g, "_safe_filename")(hostname));
+  py::object path = global(g, "os").attr("path").attr("join")(
+      self.attr("data_dir"), utf8_str(controller::output_file_name(pyglue::utf8(stem))));
+  auto append = [&](const py::object& text) { global(g, "_safe_write_append")(path, text); };
+
+  py::str timestamp(global(g, "datetime").attr("now")().attr("isoformat")());
+  append(
+      utf8_str(controller::run_header(pyglue::utf8(timestamp), pyglue::utf8(py::str(hostname)))));
+  const std::size_t total = cmds.size();
+  std::size_t count = 0;
+  for (py::handle cmd : py::iter(cmds)) {
+    ++count;
+    Entry entry = classify(self, cmd);
+    bool is_special = py::bool_(entry.is_special);
+    if (is_special && entry.seconds > py::int_(0)) {
+      py::str seconds(entry.seconds);
+      self.attr("_log")(py::str("[SLEEP] Waiting ") + seconds +
+                        py::str("s before next command..."));
+      append(utf8_str(controller::wait_block(pyglue::utf8(seconds))));
+      global(g, "time").attr("sleep")(entry.seconds);
+    } else if (!is_special || !entry.command.is_none()) {
+      py::str command(entry.command);
+      self.attr("_log")(py::str("[WLC] Running: ") + command);
+      append(utf8_str(controller::command_block(pyglue::utf8(command))));
+      append(py::str(run_command(g, conn, entry)) + py::str("\n"));
+    }
+    // Waits and skipped entries count for the progress as much as commands do.
+    self.attr("_progress")(controller::progress_percent(count, total));
+  }
+  conn.attr("disconnect")();
+  self.attr("_log")(py::str("[WLC] Done. Output: ") + py::str(path));
+  return path;
+}
+
+}  // namespace
+
+void bind_wlc_session(const ModuleContext& ctx, py::dict& ns) {
+  ns["_wlc_connect"] = ctx.method(
+      kOwner, {"_wlc_connect", {pyglue::arg("self")}, std::nullopt, [g = ctx.globals](Args& a) {
+                 return wlc_connect(g, a);
+               }});
+  ns["run_wlc_cmds"] =
+      ctx.method(kOwner, {"run_wlc_cmds",
+                          {pyglue::arg("self"), pyglue::arg("wlc_cmds", Kind::list, "List[str]")},
+                          "str",
+                          [g = ctx.globals](Args& a) { return run_wlc_cmds(g, a); }});
+}
 
 }  // namespace sweep

@@ -51,6 +51,7 @@ void bind_function_probe(py::module_& m) {
        echo});
   def({"no_args", {}, std::nullopt, echo});
   def({"one", {pyglue::arg("a")}, std::nullopt, echo});
+  def({"three", {pyglue::arg("a"), pyglue::arg("b"), pyglue::arg("c")}, std::nullopt, echo});
   def({"documented", {}, std::nullopt, echo, "Says what it does."});
   def({"take_str", {pyglue::arg("value", Kind::str)}, std::nullopt, first});
   def({"take_bytes", {pyglue::arg("value", Kind::bytes)}, std::nullopt, first});

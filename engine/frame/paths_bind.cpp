@@ -41,7 +41,10 @@ py::object safe_write_append(const py::dict& g, Args& a) {
   try {
     stream.attr("write")(a[1]);
   } catch (py::error_already_set& e) {
-    if (!py::bool_(file.attr("__exit__")(e.type(), e.value(), e.trace()))) throw;
+    auto or_none = [](py::handle h) {
+      return h ? py::reinterpret_borrow<py::object>(h) : py::none();
+    };
+    if (!py::bool_(file.attr("__exit__")(e.type(), e.value(), or_none(e.trace())))) throw;
     return py::none();
   }
   file.attr("__exit__")(py::none(), py::none(), py::none());

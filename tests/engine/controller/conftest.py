@@ -1,9 +1,6 @@
 """Fixtures of the controller tests: an engine whose configuration store points at a controller,
 with a fake session factory, port check and clock in the module."""
 
-import os
-import re
-
 import pytest
 from controller_fakes import (
     UPTIME,
@@ -48,25 +45,7 @@ def recorder():
 
 
 @pytest.fixture
-def file_helpers(sweep, monkeypatch):
-    """The module's file helpers; plain stand-ins until the module defines its own."""
-    if not hasattr(sweep, "_safe_write_append"):
-
-        def append(path, text):
-            os.makedirs(os.path.dirname(str(path)), exist_ok=True)
-            with open(path, "a", encoding="utf-8", errors="ignore") as f:
-                f.write(text)
-
-        def safe_filename(name):
-            stem = re.sub(r"[^\w\-.]", "_", name).rstrip(".")[:120]
-            return stem or "UNKNOWN"
-
-        monkeypatch.setattr(sweep, "_safe_write_append", append, raising=False)
-        monkeypatch.setattr(sweep, "_safe_filename", safe_filename, raising=False)
-
-
-@pytest.fixture
-def engine(sweep, clock, port, factory, recorder, file_helpers):
+def engine(sweep, clock, port, factory, recorder):
     """An engine whose controller is at WLC_IP; log lines and progress go to `recorder`."""
     engine = sweep.SweepCore(log_cb=recorder.lines.append, progress_cb=recorder.progress.append)
     engine.ini.set("WLC", "wlc_ip", WLC_IP)

@@ -62,7 +62,6 @@ def test_binding_and_its_errors_match_a_python_function(name, args, kwargs):
     assert outcome(getattr(probe, name), args, kwargs) == outcome(globals()[name], args, kwargs)
 
 
-@pytest.mark.xfail(strict=True, reason="keyword errors are reported before a positional surplus")
 @pytest.mark.parametrize(("args", "kwargs"), [(("h", "u", 1, "l", 5), {"bogus": 1})])
 def test_keyword_errors_take_precedence_over_too_many_positionals(args, kwargs):
     assert outcome(probe.sample, args, kwargs) == outcome(sample, args, kwargs)

@@ -2,7 +2,8 @@
 with a fake session factory, port check and clock in the module."""
 
 import pytest
-from controller_fakes import (
+
+from .controller_fakes import (
     UPTIME,
     WLC_IP,
     FakeClock,

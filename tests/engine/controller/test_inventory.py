@@ -4,7 +4,8 @@ check, both list files and the log lines."""
 import os
 
 import pytest
-from controller_fakes import CONNECT_LOG, read_bytes, text_file
+
+from .controller_fakes import CONNECT_LOG, read_bytes, text_file
 
 SUMMARY = "\r\n".join(
     [

@@ -5,7 +5,8 @@ import random
 from pathlib import Path
 
 import pytest
-import wlc_parse_reference as ref
+
+from . import wlc_parse_reference as ref
 
 REAL_OUTPUTS = Path(__file__).parent / "real_outputs"
 

@@ -5,7 +5,8 @@ import datetime
 import os
 
 import pytest
-from controller_fakes import CONNECT_LOG, WLC_IP, read_bytes, text_file
+
+from .controller_fakes import CONNECT_LOG, WLC_IP, read_bytes, text_file
 
 RETRIES_EXHAUSTED = f"WLC {WLC_IP} connection failed after retries"
 HEADER = (

@@ -30,6 +30,15 @@ std::optional<std::string_view> second_colon_field(std::string_view line,
   return strip(field.substr(0, field.find(':')), db);
 }
 
+/// line.strip() == "", deciding at the first character that is not white space.
+bool is_blank(std::string_view line, const pyglue::text::UnicodeDb& db) {
+  std::size_t pos = 0;
+  while (pos < line.size()) {
+    if (!pyglue::text::is_space(pyglue::text::next_code_point(line, pos), db)) return false;
+  }
+  return true;
+}
+
 /// A character that lower() turns into the unit letter g, m or k (KELVIN SIGN U+212A gives k);
 /// no other character lowers to one of them, to an ASCII digit or to the dot.
 char unit_letter(std::string_view s, std::size_t pos) {
@@ -46,8 +55,8 @@ char unit_letter(std::string_view s, std::size_t pos) {
 
 Finding version_check(std::string_view text, ImageSlot slot, const pyglue::text::UnicodeDb& db,
                       long max_digits) {
-  static const Finder kPrimary("AP Running Image     :");
-  static const Finder kBackup("Backup Boot Image    :");
+  constexpr Finder kPrimary("AP Running Image     :");
+  constexpr Finder kBackup("Backup Boot Image    :");
   auto line = first_line_with(text, slot == ImageSlot::primary ? kPrimary : kBackup);
   if (!line) return {};
   std::string_view version = strip(after_first(*line, ':'), db);
@@ -56,7 +65,7 @@ Finding version_check(std::string_view text, ImageSlot slot, const pyglue::text:
 }
 
 bool cnssdaemon_log_present(std::string_view text) {
-  static const Finder kLog("cnssdaemon.log");
+  constexpr Finder kLog("cnssdaemon.log");
   for (std::size_t at = kLog.find(text); at != kNotFound;) {
     if (contains(line_around(text, at), "root")) return true;
     at = kLog.find(text, next_line_start(text, at));
@@ -65,7 +74,7 @@ bool cnssdaemon_log_present(std::string_view text) {
 }
 
 Finding current_boot_partition(std::string_view text, const pyglue::text::UnicodeDb& db) {
-  static const Finder kBoot("BOOT path-list:");
+  constexpr Finder kBoot("BOOT path-list:");
   auto line = first_line_with(text, kBoot);
   if (!line) return {};
   std::string_view part = strip(after_first(*line, ':'), db);
@@ -74,7 +83,7 @@ Finding current_boot_partition(std::string_view text, const pyglue::text::Unicod
 
 std::optional<bool> image_integrity_failed(std::string_view text,
                                            const pyglue::text::UnicodeDb& db) {
-  static const Finder kMarker("show image integrity");
+  constexpr Finder kMarker("show image integrity");
   std::size_t at = kMarker.find(text);
   if (at == kNotFound) return std::nullopt;
   std::vector<std::string_view> kept;
@@ -82,7 +91,7 @@ std::optional<bool> image_integrity_failed(std::string_view text,
   for (std::size_t n = 0; n < kIntegrityWindow && pos < text.size(); ++n) {
     std::size_t end = next_line_start(text, pos);
     std::string_view line = text.substr(pos, end - pos);
-    if (!strip(line, db).empty()) kept.push_back(line);
+    if (!is_blank(line, db)) kept.push_back(line);
     pos = end;
   }
   if (kept.size() < 9) return std::nullopt;
@@ -96,7 +105,7 @@ std::optional<bool> image_integrity_failed(std::string_view text,
 }
 
 FreeSpace part2_mem_available_mb(std::string_view text, const pyglue::text::UnicodeDb& db) {
-  static const Finder kPart2("/dev/ubivol/part2");
+  constexpr Finder kPart2("/dev/ubivol/part2");
   auto line = first_line_with(text, kPart2);
   if (!line) return {};
   std::vector<std::string_view> fields = pyglue::text::split(*line, db);

@@ -42,7 +42,7 @@ std::optional<std::string> search_ip_attribute(std::string_view text) {
 
 /// re.search(r"GOT IP\[(.*?)\]", text): "." stops at a line end.
 std::optional<std::string> search_got_ip(std::string_view text) {
-  static const Finder kGotIp("GOT IP[");
+  constexpr Finder kGotIp("GOT IP[");
   std::size_t at = kGotIp.find(text);
   while (at != kNotFound) {
     std::size_t value = at + kGotIp.size();
@@ -61,7 +61,7 @@ std::optional<std::string> search_got_ip(std::string_view text) {
 }  // namespace
 
 std::optional<std::string> hostname_from_run_header(std::string_view text) {
-  static const Finder kRun("<run ");
+  constexpr Finder kRun("<run ");
   for (std::size_t at = kRun.find(text); at != kNotFound; at = kRun.find(text, at + 1)) {
     if (at != 0 && text[at - 1] != '\n') continue;
     std::string_view line = line_around(text, at);
@@ -78,7 +78,7 @@ std::string ip_from_text(std::string_view text) {
 }
 
 ModelSignature model_from_log(std::string_view text, const pyglue::text::UnicodeDb& db) {
-  static const Finder kBanner("Cisco AP Software");
+  constexpr Finder kBanner("Cisco AP Software");
   std::size_t at = kBanner.find(text);
   if (at == kNotFound) return {};
   std::string_view line = line_around(text, at);

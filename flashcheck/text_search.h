@@ -4,26 +4,22 @@
 // contains X" is the line around the first occurrence of X.
 #pragma once
 
-#include <array>
-#include <cstdint>
 #include <string_view>
 
 namespace flashcheck {
 
 inline constexpr std::size_t kNotFound = std::string_view::npos;
 
-/// A fixed needle searched with Boyer-Moore-Horspool; immutable after construction, so one
-/// finder may serve many threads. The needle must outlive the finder.
+/// A fixed marker to search for; the needle must outlive the finder.
 class Finder {
  public:
-  explicit Finder(std::string_view needle);
+  explicit constexpr Finder(std::string_view needle) : needle_(needle) {}
   /// Position of the first occurrence at or after `from`, or kNotFound.
   std::size_t find(std::string_view text, std::size_t from = 0) const;
-  std::size_t size() const { return needle_.size(); }
+  constexpr std::size_t size() const { return needle_.size(); }
 
  private:
   std::string_view needle_;
-  std::array<std::uint8_t, 256> skip_{};
 };
 
 /// The line that holds position `pos`, with its final "\n" when it has one (a line of

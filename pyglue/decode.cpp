@@ -4,6 +4,11 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#include <emmintrin.h>
+#define PYGLUE_DECODE_SSE2 1
+#endif
+
 namespace pyglue::decode {
 namespace {
 
@@ -28,13 +33,32 @@ std::size_t valid_sequence_length(const unsigned char* p, std::size_t left) {
   return 0;
 }
 
-/// Whether none of the eight bytes of `w` is above 0x7F or a carriage return.
-bool plain_ascii_word(std::uint64_t w) {
+/// Length of the leading run of bytes below 0x80 other than "\r": the bytes that pass unchanged.
+std::size_t plain_run(const unsigned char* p, std::size_t n) {
+  std::size_t i = 0;
+#ifdef PYGLUE_DECODE_SSE2
+  const __m128i cr = _mm_set1_epi8('\r');
+  for (; i + 16 <= n; i += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    // The top bit of each byte: set for a byte above 0x7F, and for "\r" after the compare.
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(v, _mm_cmpeq_epi8(v, cr))));
+    if (mask != 0) {
+      while ((mask & 1) == 0) mask >>= 1, ++i;
+      return i;
+    }
+  }
+#else
   constexpr std::uint64_t kLow = 0x0101010101010101ULL;
   constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
-  std::uint64_t cr = w ^ (kLow * '\r');
-  bool has_cr = ((cr - kLow) & ~cr & kHigh) != 0;
-  return (w & kHigh) == 0 && !has_cr;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    std::uint64_t cr = w ^ (kLow * '\r');
+    if (((w | ((cr - kLow) & ~cr)) & kHigh) != 0) break;
+  }
+#endif
+  while (i < n && p[i] < 0x80 && p[i] != '\r') ++i;
+  return i;
 }
 
 }  // namespace
@@ -46,37 +70,31 @@ void text_mode_utf8_ignore(std::string& bytes) {
   const std::size_t size = bytes.size();
   std::size_t in = 0, out = 0;
   bool after_cr = false;  // the last character kept was a "\r" (already written as "\n")
-  while (in < size) {
-    if (!after_cr && in + 8 <= size) {
-      std::uint64_t w;
-      std::memcpy(&w, data + in, 8);
-      if (plain_ascii_word(w)) {
-        if (out != in) std::memcpy(data + out, data + in, 8);
-        in += 8;
-        out += 8;
-        continue;
-      }
-    }
-    unsigned char b = data[in];
-    if (b < 0x80) {
-      ++in;
-      if (b == '\n' && after_cr) {
-        after_cr = false;
-        continue;
-      }
-      after_cr = b == '\r';
-      data[out++] = after_cr ? '\n' : b;
-      continue;
-    }
-    std::size_t n = valid_sequence_length(data + in, size - in);
-    if (n == 0) {
-      ++in;
-      continue;
-    }
-    after_cr = false;
+  auto keep = [&](std::size_t n) {
     if (out != in) std::memmove(data + out, data + in, n);
     in += n;
     out += n;
+  };
+  while (in < size) {
+    unsigned char b = data[in];
+    if (after_cr && b == '\n') {
+      ++in;
+      after_cr = false;
+      continue;
+    }
+    if (std::size_t run = plain_run(data + in, size - in)) {
+      keep(run);
+      after_cr = false;
+    } else if (b == '\r') {
+      ++in;
+      data[out++] = '\n';
+      after_cr = true;
+    } else if (std::size_t n = valid_sequence_length(data + in, size - in)) {
+      keep(n);
+      after_cr = false;
+    } else {
+      ++in;  // dropped; a "\r" before it still pairs with a "\n" after it
+    }
   }
   bytes.resize(out);
 }

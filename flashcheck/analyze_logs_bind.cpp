@@ -93,13 +93,13 @@ py::object analyze_logs(const py::dict& g, const py::object& log_dir) {
   py::object folder_name = path.attr("basename")(log_dir);
   py::object report_path =
       path.attr("join")(log_dir, from_utf8(report_file_name(utf8(py::str(folder_name)))));
-  append_to_report(g, report_path, [&] {
-    return first_block(rows, groups, utf8(py::str(timestamp_now(g))));
-  });
+  append_to_report(g, report_path,
+                   [&] { return first_block(rows, groups, utf8(py::str(timestamp_now(g)))); });
 
   py::list vulnerable_rows;
   for (std::size_t i = 0; i < kGroupCount; ++i) {
-    for (const GroupEntry& e : groups[i]) vulnerable_rows.append(vulnerable_record(e, kRecoveryTexts[i]));
+    for (const GroupEntry& e : groups[i])
+      vulnerable_rows.append(vulnerable_record(e, kRecoveryTexts[i]));
   }
   py::object print = global(g, "print");
   print("DEBUG: analyze_logs running on:", log_dir);
@@ -112,7 +112,9 @@ py::object analyze_logs(const py::dict& g, const py::object& log_dir) {
 
 pyglue::Def analyze_logs_def(const ModuleContext& ctx) {
   py::dict g = ctx.globals;
-  return {"analyze_logs", {pyglue::arg("log_dir", pyglue::Kind::str)}, std::nullopt,
+  return {"analyze_logs",
+          {pyglue::arg("log_dir", pyglue::Kind::str)},
+          std::nullopt,
           [g](pyglue::Args& a) -> py::object { return analyze_logs(g, a[0]); }};
 }
 

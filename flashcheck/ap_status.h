@@ -45,8 +45,8 @@ inline constexpr std::size_t kGroupCount = 5;
 RecoveryGroup classify(const ApFindings& ap);
 
 inline constexpr std::array<std::string_view, 10> kStatusHeaders = {
-    "AP Name",       "Model",          "Primary Image",          "Primary Buggy", "Backup Image",
-    "Backup Buggy",  "Boot Partition", "Image Integrity Failed", "Part2 Free MB", "Low Memory"};
+    "AP Name",      "Model",          "Primary Image",          "Primary Buggy", "Backup Image",
+    "Backup Buggy", "Boot Partition", "Image Integrity Failed", "Part2 Free MB", "Low Memory"};
 using StatusRow = std::array<std::string, kStatusHeaders.size()>;
 
 /// The status row's texts, in the order of kStatusHeaders.

@@ -96,12 +96,15 @@ std::optional<bool> image_integrity_failed(std::string_view text,
   }
   if (kept.size() < 9) return std::nullopt;
   // Kept lines 3-5 hold partition 1 (bin, ramfs, ioxtar) and 7-9 partition 2.
+  // All six values are taken before any is judged: a line without a colon anywhere among them
+  // leaves the state unjudged even after a value that is not "Good".
+  bool all_good = true;
   for (std::size_t index : {2, 3, 4, 6, 7, 8}) {
     auto value = second_colon_field(kept[index], db);
     if (!value) return std::nullopt;
-    if (*value != "Good") return true;
+    all_good = all_good && *value == "Good";
   }
-  return false;
+  return !all_good;
 }
 
 FreeSpace part2_mem_available_mb(std::string_view text, const pyglue::text::UnicodeDb& db) {
@@ -113,8 +116,8 @@ FreeSpace part2_mem_available_mb(std::string_view text, const pyglue::text::Unic
   // The field holds no white space (split) and lower() changes only what unit_letter() knows.
   std::string_view field = fields[3];
   std::size_t digits = 0;
-  while (digits < field.size() && (field[digits] == '.' || (field[digits] >= '0' &&
-                                                           field[digits] <= '9'))) {
+  while (digits < field.size() &&
+         (field[digits] == '.' || (field[digits] >= '0' && field[digits] <= '9'))) {
     ++digits;
   }
   if (digits == 0) return {};

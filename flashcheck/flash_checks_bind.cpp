@@ -21,9 +21,8 @@ pyglue::Def version_check_def(const char* name, ImageSlot slot) {
   return {name, {arg("path", Kind::str)}, kTextAndFlag, [slot](Args& a) -> py::object {
             const auto& db = pyglue::python_unicode_db();
             long max_digits = int_max_str_digits();
-            return finding_tuple(scan_log(a[0], [&](std::string_view t) {
-              return version_check(t, slot, db, max_digits);
-            }));
+            return finding_tuple(scan_log(
+                a[0], [&](std::string_view t) { return version_check(t, slot, db, max_digits); }));
           }};
 }
 
@@ -44,16 +43,18 @@ pyglue::Def cnssdaemon_log_present_def() {
 }
 
 pyglue::Def current_boot_partition_def() {
-  return {"current_boot_partition", {arg("path", Kind::str)}, kTextAndFlag,
-          [](Args& a) -> py::object {
-            const auto& db = pyglue::python_unicode_db();
-            return finding_tuple(
-                scan_log(a[0], [&db](std::string_view t) { return current_boot_partition(t, db); }));
-          }};
+  return {
+      "current_boot_partition", {arg("path", Kind::str)}, kTextAndFlag, [](Args& a) -> py::object {
+        const auto& db = pyglue::python_unicode_db();
+        return finding_tuple(
+            scan_log(a[0], [&db](std::string_view t) { return current_boot_partition(t, db); }));
+      }};
 }
 
 pyglue::Def image_integrity_failed_def() {
-  return {"image_integrity_failed", {arg("path", Kind::str)}, "Optional[bool]",
+  return {"image_integrity_failed",
+          {arg("path", Kind::str)},
+          "Optional[bool]",
           [](Args& a) -> py::object {
             const auto& db = pyglue::python_unicode_db();
             // Every ordinary error, reading the file included, leaves the state unjudged.
@@ -69,8 +70,10 @@ pyglue::Def image_integrity_failed_def() {
 }
 
 pyglue::Def part2_mem_available_mb_def() {
-  return {"part2_mem_available_mb", {arg("path", Kind::str)},
-          "Tuple[Optional[float], Optional[bool]]", [](Args& a) -> py::object {
+  return {"part2_mem_available_mb",
+          {arg("path", Kind::str)},
+          "Tuple[Optional[float], Optional[bool]]",
+          [](Args& a) -> py::object {
             const auto& db = pyglue::python_unicode_db();
             FreeSpace f =
                 scan_log(a[0], [&db](std::string_view t) { return part2_mem_available_mb(t, db); });

@@ -27,14 +27,18 @@ pyglue::Def read_lines_def() {
 }
 
 pyglue::Def ap_hostname_from_run_header_def() {
-  return {"ap_hostname_from_run_header", {arg("path", Kind::str)}, "Optional[str]",
+  return {"ap_hostname_from_run_header",
+          {arg("path", Kind::str)},
+          "Optional[str]",
           [](Args& a) -> py::object {
             return optional_text(scan_log(a[0], hostname_from_run_header));
           }};
 }
 
 pyglue::Def ap_model_from_log_def() {
-  return {"ap_model_from_log", {arg("path", Kind::str)}, "Tuple[Optional[str], Optional[bool]]",
+  return {"ap_model_from_log",
+          {arg("path", Kind::str)},
+          "Tuple[Optional[str], Optional[bool]]",
           [](Args& a) -> py::object {
             const auto& db = pyglue::python_unicode_db();
             ModelSignature m =

@@ -21,8 +21,8 @@ struct SafeRow {
 
 // Rows after the first (17.12 with c at most 3), tried in order; every row needs a == "17".
 constexpr SafeRow kSafeRows[] = {
-    {"12", "4", 213}, {"12", "5", 209}, {"12", "6", 201}, {"15", "3", 212},
-    {"15", "4", 206}, {"15", "5", kAnyD},  {"18", "1", 203}, {"18", "2", 201},
+    {"12", "4", 213}, {"12", "5", 209},   {"12", "6", 201}, {"15", "3", 212},
+    {"15", "4", 206}, {"15", "5", kAnyD}, {"18", "1", 203}, {"18", "2", 201},
 };
 
 /// str.split("."): every dot separates, empty pieces kept.

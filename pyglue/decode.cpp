@@ -41,7 +41,8 @@ std::size_t plain_run(const unsigned char* p, std::size_t n) {
   for (; i + 16 <= n; i += 16) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
     // The top bit of each byte: set for a byte above 0x7F, and for "\r" after the compare.
-    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(v, _mm_cmpeq_epi8(v, cr))));
+    unsigned mask =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(v, _mm_cmpeq_epi8(v, cr))));
     if (mask != 0) {
       while ((mask & 1) == 0) mask >>= 1, ++i;
       return i;

@@ -159,6 +159,7 @@ def integrity_output(values, blank_lines=0):
         (integrity_output(["Good"] * 6, blank_lines=16), False),
         (integrity_output(["Good"] * 6, blank_lines=17), None),
         (integrity_output(["Good"] * 6).replace("  iox: Good\n", "  iox Good\n", 1), None),
+        (integrity_output(["Bad"] + ["Good"] * 5).replace("  iox: Good\n", "  iox\n", 2), None),
         (integrity_output(["Good"] * 6).replace("/part2 (Primary)\n", "/part2 none\n"), False),
         ("\n".join(integrity_output(["Good"] * 6).splitlines()[:-1]) + "\n", None),
         ("no marker\n", None),
@@ -167,7 +168,8 @@ def integrity_output(values, blank_lines=0):
     ],
     ids=[
         "all-good", "one-bad", "lower-case", "extra-colon", "window-fits", "window-too-short",
-        "no-colon", "label-not-read", "eight-lines", "no-marker", "marker-at-end", "blank-unicode",
+        "no-colon", "no-colon-after-bad", "label-not-read", "eight-lines", "no-marker",
+        "marker-at-end", "blank-unicode",
     ],
 )  # fmt: skip
 def test_image_integrity_failed(ba, write_log, text, expected):

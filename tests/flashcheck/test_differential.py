@@ -155,3 +155,40 @@ def test_undecodable_file_name_fails_the_report_at_the_same_piece(ba, tmp_path, 
 
 def test_empty_folder(ba, tmp_path):
     assert_same_analysis(ba, str(tmp_path))
+
+
+@pytest.mark.parametrize("name", READERS[1:])
+def test_replaced_reader_is_called_through_the_module(ba, tmp_path, fixed_clock, monkeypatch, name):
+    folder = str(tmp_path / "RUN1")
+    bootaudit_logs.make_run_folder(folder, 15, size=1000, seed=5)
+    calls = []
+    original = getattr(ba, name)
+
+    def spy(path):
+        calls.append(path)
+        return original(path)
+
+    monkeypatch.setattr(ba, name, spy)
+    assert_same_analysis(ba, folder)
+    assert len(calls) == 15
+
+
+ODD_READERS = [
+    {"ap_hostname_from_run_header": lambda p: 42, "ap_ip_from_run_header": lambda p: None},
+    {"ap_model_from_log": lambda p: ["", 1], "cnssdaemon_log_present": lambda p: "yes"},
+    {"part2_mem_available_mb": lambda p: (5, 0), "image_integrity_failed": lambda p: 1},
+    {"part2_mem_available_mb": lambda p: (79.995, True), "primary_version_check": lambda p: "ab"},
+    {"current_boot_partition": lambda p: (None, None, None)},
+    {"part2_mem_available_mb": lambda p: ("12", True)},
+    {"image_integrity_failed": lambda p: True, "ap_model_from_log": lambda p: iter(["x", 0])},
+]
+
+
+@pytest.mark.parametrize("fakes", ODD_READERS)
+def test_replaced_readers_may_return_any_objects(ba, tmp_path, fixed_clock, monkeypatch, fakes):
+    folder = str(tmp_path / "RUN1")
+    bootaudit_logs.make_run_folder(folder, 12, size=800, seed=6)
+    for name, fake in fakes.items():
+        monkeypatch.setattr(ba, name, fake)
+        monkeypatch.setattr(bootaudit_reference, name, fake)
+    assert_same_analysis(ba, folder)

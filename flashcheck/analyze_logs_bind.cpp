@@ -118,7 +118,9 @@ py::object analyze_logs(const py::dict& g, const py::handle& function_type,
       readers_are_own(g, function_type) ? analyse_natively(logs) : analyse_through_globals(g, logs);
   if (analysis.rows.empty()) {
     // Without a single AP log there is no report to write and nothing to return.
-    throw pyglue::ValueError("no AP log files (*.log) to analyse in folder: " + utf8(log_dir));
+    PyErr_Format(PyExc_ValueError, "no AP log files (*.log) to analyse in folder: %U",
+                 log_dir.ptr());
+    throw py::error_already_set();
   }
   Groups groups = report_groups(analysis);
 

@@ -33,11 +33,12 @@ FolderFindings analyse_folder(const std::vector<LogJob>& jobs, const pyglue::tex
   // Jobs are taken in increasing order, so every job before the first failing one is finished
   // when the workers stop; a worker holds one log's text at a time.
   auto work = [&] {
+    std::string buffer;
     for (;;) {
       std::size_t i = next.fetch_add(1);
       if (i >= n || i > first_error.load()) return;
       try {
-        std::string text = read_log_text(jobs[i].path, jobs[i].shown_path);
+        std::string_view text = read_log_text(jobs[i].path, jobs[i].shown_path, buffer);
         outcomes[i].ap = analyse_log(text, jobs[i].file_name, db, max_digits);
       } catch (...) {
         outcomes[i].error = std::current_exception();

@@ -26,8 +26,8 @@ template <typename Scan>
 auto scan_log(py::handle path, Scan&& scan) {
   LogPath p = log_path(path);
   py::gil_scoped_release nogil;  // file reading and text scanning touch no Python object
-  std::string text = read_log_text(p.native, p.shown);
-  return scan(std::string_view(text));
+  std::string buffer;
+  return scan(read_log_text(p.native, p.shown, buffer));
 }
 
 }  // namespace flashcheck

@@ -2,7 +2,6 @@
 #include "flashcheck/log_file.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cerrno>
@@ -19,15 +18,11 @@
 namespace flashcheck {
 namespace {
 
+constexpr std::size_t kFirstBuffer = 64 * 1024;
+
 #ifdef _WIN32
 int open_for_reading(const NativePath& path) {
   return _wopen(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
-}
-long long file_size(int fd, bool& is_folder) {
-  struct _stat64 st;
-  if (_fstat64(fd, &st) != 0) return -1;
-  is_folder = (st.st_mode & _S_IFMT) == _S_IFDIR;
-  return st.st_size;
 }
 long long read_some(int fd, char* buffer, std::size_t size) {
   unsigned int chunk = size > (1u << 30) ? (1u << 30) : static_cast<unsigned int>(size);
@@ -41,12 +36,6 @@ int open_for_reading(const NativePath& path) {
     fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   return fd;
-}
-long long file_size(int fd, bool& is_folder) {
-  struct stat st;
-  if (::fstat(fd, &st) != 0) return -1;
-  is_folder = S_ISDIR(st.st_mode);
-  return S_ISREG(st.st_mode) ? static_cast<long long>(st.st_size) : 0;
 }
 long long read_some(int fd, char* buffer, std::size_t size) {
   ssize_t n;
@@ -66,28 +55,23 @@ struct FileGuard {
 
 }  // namespace
 
-std::string read_log_text(const NativePath& path, const std::string& shown_name) {
+std::string_view read_log_text(const NativePath& path, const std::string& shown_name,
+                               std::string& buffer) {
   int fd = open_for_reading(path);
   if (fd < 0) throw pyglue::OsError(errno, shown_name);
   FileGuard guard{fd};
-  bool is_folder = false;
-  long long size = file_size(fd, is_folder);
-  if (size < 0) throw pyglue::OsError(errno, shown_name);
-  // open() itself refuses a folder, before any read.
-  if (is_folder) throw pyglue::OsError(EISDIR, shown_name);
-  std::string bytes;
-  bytes.resize(static_cast<std::size_t>(size) + 1);  // one more byte shows the end at once
+  // No size is asked for: the buffer only grows, so after the first logs every read fits. A
+  // folder fails its first read with EISDIR, the error that open() reports for it.
+  if (buffer.size() < kFirstBuffer) buffer.resize(kFirstBuffer);
   std::size_t filled = 0;
   for (;;) {
-    if (filled == bytes.size()) bytes.resize(bytes.size() * 2 + 4096);
-    long long n = read_some(fd, bytes.data() + filled, bytes.size() - filled);
+    if (filled == buffer.size()) buffer.resize(buffer.size() * 2);
+    long long n = read_some(fd, buffer.data() + filled, buffer.size() - filled);
     if (n < 0) throw pyglue::OsError(errno, shown_name);
     if (n == 0) break;
     filled += static_cast<std::size_t>(n);
   }
-  bytes.resize(filled);
-  pyglue::decode::text_mode_utf8_ignore(bytes);
-  return bytes;
+  return {buffer.data(), pyglue::decode::text_mode_utf8_ignore(buffer.data(), filled)};
 }
 
 }  // namespace flashcheck

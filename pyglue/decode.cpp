@@ -65,10 +65,13 @@ std::size_t plain_run(const unsigned char* p, std::size_t n) {
 }  // namespace
 
 void text_mode_utf8_ignore(std::string& bytes) {
+  bytes.resize(text_mode_utf8_ignore(bytes.data(), bytes.size()));
+}
+
+std::size_t text_mode_utf8_ignore(char* bytes, std::size_t size) {
   // Dropping one byte at a time keeps exactly what CPython keeps: the bytes of a maximal invalid
   // subpart after its lead byte are continuation bytes, which start no valid sequence either.
-  auto* data = reinterpret_cast<unsigned char*>(bytes.data());
-  const std::size_t size = bytes.size();
+  auto* data = reinterpret_cast<unsigned char*>(bytes);
   std::size_t in = 0, out = 0;
   bool after_cr = false;  // the last character kept was a "\r" (already written as "\n")
   auto keep = [&](std::size_t n) {
@@ -97,7 +100,7 @@ void text_mode_utf8_ignore(std::string& bytes) {
       ++in;  // dropped; a "\r" before it still pairs with a "\n" after it
     }
   }
-  bytes.resize(out);
+  return out;
 }
 
 }  // namespace pyglue::decode

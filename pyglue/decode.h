@@ -11,5 +11,7 @@ namespace pyglue::decode {
 /// "\r" become "\n" (universal newlines; a dropped byte between "\r" and "\n" leaves one line
 /// end). A leading byte-order mark stays. The result is never longer than the input.
 void text_mode_utf8_ignore(std::string& bytes);
+/// The same on `size` bytes at `data`; returns the length of the text.
+std::size_t text_mode_utf8_ignore(char* data, std::size_t size);
 
 }  // namespace pyglue::decode

@@ -240,3 +240,15 @@ def test_part2_field_that_is_no_number_raises_the_float_error(ba, write_log, fie
 def test_checks_let_reading_errors_through(ba, tmp_path, check):
     with pytest.raises(FileNotFoundError):
         getattr(ba, check)(str(tmp_path / "missing.log"))
+
+
+def test_markers_are_found_at_every_offset_and_near_the_end(ba, write_log):
+    # The marker search works on blocks of bytes; a marker straddling a block or ending the file
+    # must be found like any other.
+    for pad in range(0, 70):
+        path = write_log("x" * pad + "root cnssdaemon.log", name=f"p{pad}.log")
+        assert ba.cnssdaemon_log_present(path) is True, pad
+        path = write_log("x" * pad + "/dev/ubivol/part2 a b 7M" + "y" * (pad % 5))
+        assert ba.part2_mem_available_mb(path) == (7.0, True), pad
+        path = write_log("c" * pad + "cnssdaemon.lo\ng root")
+        assert ba.cnssdaemon_log_present(path) is False, pad

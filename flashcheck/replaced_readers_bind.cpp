@@ -22,15 +22,6 @@ bool truthy(const py::handle& value) {
   return result == 1;
 }
 
-}  // namespace
-
-/// `value or ""`.
-py::object or_empty(const py::object& value) {
-  return truthy(value) ? value : py::object(py::str(""));
-}
-
-namespace {
-
 /// The text that str(value).ljust() starts from.
 std::string text_of(const py::handle& value) { return pyglue::utf8(py::str(value)); }
 
@@ -67,6 +58,10 @@ RecoveryGroup decide(const py::object& integ_fail, const py::object& mem_mb,
 }
 
 }  // namespace
+
+py::object or_empty(const py::object& value) {
+  return truthy(value) ? value : py::object(py::str(""));
+}
 
 bool readers_are_own(const py::dict& globals, const py::handle& function_type) {
   for (const char* name : kReaders) {

@@ -32,6 +32,8 @@ struct ModuleContext {
 /// The current value of a module-level name, else of the builtin of that name (print, open);
 /// NameError when neither exists.
 py::object global(const py::dict& globals, const char* name);
+/// The current value of a module-level name, or a null object when the module does not bind it.
+py::object module_name_or_null(const py::dict& globals, const char* name);
 
 /// A path argument (an exact str) as the reader opens it and as an error shows it.
 struct LogPath {

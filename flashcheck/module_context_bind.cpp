@@ -10,15 +10,33 @@ void ModuleContext::def(pyglue::Def def) const {
 
 void ModuleContext::bind(const char* name, py::handle value) const { module.attr(name) = value; }
 
+namespace {
+
+/// dict[key] as a strong reference, or null when the key is missing.
+py::object lookup(const py::dict& dict, const py::str& key) {
+  PyObject* value = nullptr;
+#if PY_VERSION_HEX >= 0x030D0000
+  // A strong reference: another thread may rebind the name while this one uses the old value.
+  if (PyDict_GetItemRef(dict.ptr(), key.ptr(), &value) < 0) throw py::error_already_set();
+#else
+  value = Py_XNewRef(PyDict_GetItemWithError(dict.ptr(), key.ptr()));
+  if (!value && PyErr_Occurred()) throw py::error_already_set();
+#endif
+  return py::reinterpret_steal<py::object>(value);
+}
+
+}  // namespace
+
+py::object module_name_or_null(const py::dict& globals, const char* name) {
+  return lookup(globals, py::str(name));
+}
+
 py::object global(const py::dict& globals, const char* name) {
   py::str key(name);
-  PyObject* value = PyDict_GetItemWithError(globals.ptr(), key.ptr());
-  if (value) return py::reinterpret_borrow<py::object>(value);
-  if (PyErr_Occurred()) throw py::error_already_set();
-  py::dict builtins = py::module_::import("builtins").attr("__dict__");
-  value = PyDict_GetItemWithError(builtins.ptr(), key.ptr());
-  if (value) return py::reinterpret_borrow<py::object>(value);
-  if (PyErr_Occurred()) throw py::error_already_set();
+  if (py::object value = lookup(globals, key)) return value;
+  if (py::object value = lookup(py::module_::import("builtins").attr("__dict__"), key)) {
+    return value;
+  }
   PyErr_Format(PyExc_NameError, "name '%s' is not defined", name);
   throw py::error_already_set();
 }

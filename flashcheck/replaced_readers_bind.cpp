@@ -65,12 +65,10 @@ py::object or_empty(const py::object& value) {
 
 bool readers_are_own(const py::dict& globals, const py::handle& function_type) {
   for (const char* name : kReaders) {
-    PyObject* value = PyDict_GetItemString(globals.ptr(), name);
-    if (!value || Py_TYPE(value) != reinterpret_cast<PyTypeObject*>(function_type.ptr())) {
-      return false;
-    }
+    py::object value = module_name_or_null(globals, name);
+    if (!value || !py::type::handle_of(value).is(function_type)) return false;
     // The module's function objects cannot be made from Python, so type and name identify them.
-    if (text_of(py::handle(value).attr("__name__")) != name) return false;
+    if (text_of(value.attr("__name__")) != name) return false;
   }
   return true;
 }

@@ -271,3 +271,14 @@ def test_many_logs_keep_the_listing_order(ba, tmp_path, write_log, monkeypatch):
     records, _ = ba.analyze_logs(str(tmp_path))
     low = [int(n[2:6]) for n in listing if int(n[2:6]) % 30 < 20]
     assert [r["ap_name"] for r in records] == [f"AP{i}" for i in low]
+
+
+def test_diagnostic_lines_go_through_the_module_print(ba, tmp_path, write_log, monkeypatch):
+    write_log(ap_log(), name="ap.log")
+    lines = []
+    monkeypatch.setattr(ba, "print", lambda *args: lines.append(args), raising=False)
+    _, report = ba.analyze_logs(str(tmp_path))
+    assert lines == [
+        ("DEBUG: analyze_logs running on:", str(tmp_path)),
+        ("DEBUG summary_filename:", report),
+    ]

@@ -3,8 +3,7 @@
 #   make demo   installs what is missing, builds, and runs the flash check against the device lab
 SHELL := /bin/bash
 # The newest CPython 3 on the machine unless PYTHON= names another.
-PYTHON ?= $(shell for v in 3.14 3.13 3.12 3.11 3.10; do \
-	command -v python$$v >/dev/null 2>&1 && { echo python$$v; exit; }; done; echo python3)
+PYTHON ?= $(shell tools/find-python)
 VENV := .venv
 VPY := $(VENV)/bin/python
 PIP_FLAGS := --disable-pip-version-check --quiet

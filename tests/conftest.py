@@ -7,6 +7,10 @@ from pathlib import Path
 
 import pytest
 
+# The whole test process runs in the device lab's private network namespace, so the lab's SSH
+# servers on loopback port 22 never meet a real one; `lab_factory` starts labs.
+pytest_plugins = ["airtrace.lab.pytest_plugin"]
+
 _BASE = Path(tempfile.mkdtemp(prefix="airtrace-tests-"))
 
 

@@ -1,8 +1,181 @@
-// engine/config/ini_store_bind.cpp: placeholder until this concept is bound.
+// engine/config/ini_store_bind.cpp: IniStore, the INI configuration store with its legacy
+// conversion, defaults, migration of the old controller address key and scrambled secrets.
+//
+// All state lives in the instance attributes `path` and `cfg` (a real ConfigParser), so the host
+// may read and change them; methods reach each other through attribute lookup on the object.
 #include "engine/bindings.h"
+#include "engine/config/ini_file_bind.h"
+#include "engine/config/legacy_config.h"
+#include "engine/config/secret_keys.h"
+#include "pyglue/unicode_db.h"
 
 namespace sweep {
+namespace {
 
-void bind_ini_store(const ModuleContext&) {}
+using pyglue::Args;
+using pyglue::Kind;
+
+constexpr const char* kOwner = "IniStore";
+constexpr const char* kDoc =
+    "\n"
+    "    Backward compatible config loader.\n"
+    "\n"
+    "    Supports:\n"
+    "      1) INI sections: [WLC], [AP], [FTP]\n"
+    "      2) Legacy 'key: value' flat file (auto-converted)\n"
+    "    ";
+
+/// Python's `item in container`.
+bool contains(py::handle container, py::handle item) {
+  int found = PySequence_Contains(container.ptr(), item.ptr());
+  if (found < 0) throw py::error_already_set();
+  return found == 1;
+}
+
+/// `key.lower()` contains a secret marker; a key that is not an exact str answers (or fails)
+/// through its own lower() and `in`, as in Python.
+bool is_secret(py::handle key) {
+  if (PyUnicode_CheckExact(key.ptr())) return is_secret_key(pyglue::utf8(key));
+  py::object lowered = key.attr("lower")();
+  for (const char* needle : {"pasw", "password", "enable"}) {
+    if (contains(lowered, py::str(needle))) return true;
+  }
+  return false;
+}
+
+/// The value to store: a secret text value not yet in the stored form is scrambled.
+py::object stored_value(const py::dict& g, py::handle key, py::object val) {
+  if (!is_secret(key) || !PyUnicode_Check(val.ptr())) return val;
+  if (py::bool_(val.attr("startswith")(global(g, "ENC_PREFIX")))) return val;
+  return global(g, "encrypt_value")(val);
+}
+
+/// `in` counts the parser's DEFAULT section as present, so a value set there becomes a default
+/// instead of failing in add_section().
+void add_section_if_missing(const py::object& cfg, py::handle sec) {
+  if (!contains(cfg, sec)) cfg.attr("add_section")(sec);
+}
+
+/// The old key wlcipaddr becomes wlc_ip.
+void migrate_controller_address(const py::object& self) {
+  py::object cfg = self.attr("cfg");
+  if (!py::bool_(cfg.attr("has_option")("WLC", "wlcipaddr"))) return;
+  cfg.attr("set")("WLC", "wlc_ip", cfg.attr("get")("WLC", "wlcipaddr"));
+  cfg.attr("remove_option")("WLC", "wlcipaddr");
+  self.attr("save")();
+}
+
+py::object init(const py::dict& g, Args& a) {
+  py::object self = a[0], path = a[1];
+  self.attr("path") = path;
+  self.attr("cfg") =
+      global(g, "configparser").attr("ConfigParser")(py::arg("interpolation") = py::none());
+  if (py::bool_(global(g, "os").attr("path").attr("exists")(path))) {
+    if (read_ini_file(g, self.attr("cfg"), path) == IniRead::legacy) {
+      self.attr("_convert_legacy_to_ini")();
+    }
+  }
+  self.attr("_ensure_defaults")();
+  migrate_controller_address(self);
+  return py::none();
+}
+
+py::object convert_legacy_to_ini(Args& a) {
+  py::object self = a[0], path = self.attr("path");
+  const std::string text = pyglue::utf8(read_legacy_text(path));
+  std::vector<LegacySection> sections = convert_legacy_config(text, pyglue::python_unicode_db());
+  keep_legacy_backup(path);
+  py::object cfg = self.attr("cfg");
+  for (const LegacySection& section : sections) {
+    py::dict entries;
+    for (const auto& [key, value] : section.entries) {
+      entries[pyglue::from_utf8(key)] = pyglue::from_utf8(value);
+    }
+    // Item assignment replaces the section's content, keeping its place among the sections.
+    cfg[py::str(section.name)] = entries;
+  }
+  self.attr("save")();
+  return py::none();
+}
+
+py::object ensure_defaults(Args& a) {
+  py::object self = a[0], cfg = self.attr("cfg");
+  bool added = false;
+  for (const char* sec : {"WLC", "AP", "FTP"}) {
+    if (py::bool_(cfg.attr("has_section")(sec))) continue;
+    cfg.attr("add_section")(sec);
+    added = true;
+  }
+  if (!py::bool_(cfg.attr("has_option")("FTP", "scp_port"))) {
+    cfg.attr("set")("FTP", "scp_port", "22");
+    added = true;
+  }
+  if (added) self.attr("save")();
+  return py::none();
+}
+
+py::object save(const py::dict& g, Args& a) {
+  py::object self = a[0];
+  write_ini_file(g, self.attr("cfg"), self.attr("path"));
+  return py::none();
+}
+
+py::object get(const py::dict& g, Args& a) {
+  py::object val = a[0].attr("cfg").attr("get")(a[1], a[2], py::arg("fallback") = a[3]);
+  if (!is_secret(a[2])) return val;
+  return global(g, "decrypt_value")(val);
+}
+
+py::object set(const py::dict& g, Args& a) {
+  py::object cfg = a[0].attr("cfg");
+  add_section_if_missing(cfg, a[1]);
+  cfg.attr("set")(a[1], a[2], stored_value(g, a[2], a[3]));
+  return py::none();
+}
+
+py::object bulk_set(const py::dict& g, Args& a) {
+  py::object cfg = a[0].attr("cfg");
+  add_section_if_missing(cfg, a[1]);
+  // Python's own items() iterator, so a mapping changed on the way fails as in a for loop.
+  for (py::handle item : a[2].attr("items")()) {
+    py::object key = item[py::int_(0)], val = item[py::int_(1)];
+    cfg.attr("set")(a[1], key, stored_value(g, key, val));
+  }
+  return py::none();
+}
+
+}  // namespace
+
+void bind_ini_store(const ModuleContext& ctx) {
+  const py::dict g = ctx.globals;
+  auto self = [] { return pyglue::arg("self"); };
+  auto text = [](const char* name) { return pyglue::arg(name, Kind::str); };
+  py::dict ns;
+  ns["__doc__"] = kDoc;
+  ns["__init__"] = ctx.method(
+      kOwner,
+      {"__init__", {self(), text("path")}, std::nullopt, [g](Args& a) { return init(g, a); }});
+  ns["_convert_legacy_to_ini"] =
+      ctx.method(kOwner, {"_convert_legacy_to_ini", {self()}, std::nullopt, convert_legacy_to_ini});
+  ns["_ensure_defaults"] =
+      ctx.method(kOwner, {"_ensure_defaults", {self()}, std::nullopt, ensure_defaults});
+  ns["save"] =
+      ctx.method(kOwner, {"save", {self()}, std::nullopt, [g](Args& a) { return save(g, a); }});
+  ns["get"] = ctx.method(
+      kOwner, {"get",
+               {self(), text("sec"), text("key"), text("default").defaults_to(py::str(""))},
+               "str",
+               [g](Args& a) { return get(g, a); }});
+  ns["set"] = ctx.method(
+      kOwner, {"set", {self(), text("sec"), text("key"), text("val")}, std::nullopt, [g](Args& a) {
+                 return set(g, a);
+               }});
+  ns["bulk_set"] = ctx.method(
+      kOwner, {"bulk_set",
+               {self(), text("sec"), pyglue::arg("mapping", Kind::dict, "Dict[str, str]")},
+               std::nullopt,
+               [g](Args& a) { return bulk_set(g, a); }});
+  ctx.bind(kOwner, make_class(kOwner, py::tuple(), ns));
+}
 
 }  // namespace sweep

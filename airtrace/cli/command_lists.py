@@ -1,0 +1,28 @@
+"""airtrace.cli.command_lists: command files and the flash check's own command list."""
+
+from __future__ import annotations
+
+from pathlib import Path
+
+from .errors import UserError
+
+# The AP outputs that the flash analysis reads: the running, primary and backup images and the
+# model signature; the boot partition; the image integrity; the free space of the second
+# partition; the syslog listing that shows whether the cnss daemon wrote its log.
+FLASH_CHECK_COMMANDS = [
+    "show version",
+    "show boot",
+    "show image integrity",
+    "show filesystems",
+    "show flash syslogs",
+]
+
+
+def read_command_file(path: str | Path) -> list[str]:
+    """The commands of a file, one per line; blank lines and lines starting with # are skipped."""
+    try:
+        text = Path(path).read_text(encoding="utf-8")
+    except OSError as error:
+        raise UserError(f"cannot read command file {path}: {error.strerror or error}") from None
+    commands = [line.strip() for line in text.splitlines()]
+    return [c for c in commands if c and not c.startswith("#")]

@@ -1,0 +1,64 @@
+"""airtrace.cli.controller_cmd: `airtrace wlc run`, `airtrace inventory`, `airtrace select`."""
+
+from __future__ import annotations
+
+from rich.table import Table
+
+from .command_lists import read_command_file
+from .context import Context
+
+FLASH_CHECK_WORKFLOW = "AP Flash Checker"
+
+
+def rows_table(rows, title: str) -> Table:
+    table = Table(title=title, show_edge=False, header_style="bold")
+    for column in ("#", "AP", "address", "model", "site tag"):
+        table.add_column(column, overflow="fold")
+    for position, row in enumerate(rows, 1):
+        table.add_row(str(position), row.name, row.ip, row.model, row.site_tag)
+    return table
+
+
+def wlc_run(ctx: Context, args) -> int:
+    commands = read_command_file(args.commands_file)
+    engine = ctx.engine
+    engine.progress_cb = lambda pct: ctx.console.print(f"  {pct:>3}%", highlight=False)
+    path = engine.run_wlc_cmds(commands)
+    ctx.console.print(f"controller output: {path}", markup=False)
+    return 0
+
+
+def fetch_rows(ctx: Context, flash_check: bool):
+    engine = ctx.engine
+    if flash_check:
+        engine.workflow = FLASH_CHECK_WORKFLOW
+    return engine.fetch_full_ap_list()
+
+
+def select_rows(ctx: Context, rows, site_tag: str | None, model_group: str | None):
+    """Narrow the inventory as the host does; returns (rows, what was selected, in words)."""
+    engine = ctx.engine
+    if site_tag is not None:
+        chosen, total = engine.filter_by_site_tag(rows, site_tag)
+        return chosen, f"{len(chosen)} of {total} APs carry site tag {site_tag}"
+    if model_group is not None:
+        chosen = engine.filter_by_model_group(rows, model_group)
+        return chosen, f"{len(chosen)} of {len(rows)} APs in model group {model_group}"
+    return rows, f"all {len(rows)} APs"
+
+
+def inventory(ctx: Context, args) -> int:
+    rows = fetch_rows(ctx, args.flash_check)
+    title = "APs of the flash check" if args.flash_check else "APs of the controller"
+    ctx.console.print(rows_table(rows, title))
+    ctx.console.print(f"{len(rows)} APs; list saved in {ctx.module.CONFD}/ap_ip_list_all.txt")
+    return 0
+
+
+def select(ctx: Context, args) -> int:
+    rows = fetch_rows(ctx, args.flash_check)
+    chosen, summary = select_rows(ctx, rows, args.site_tag, args.model_group)
+    path = ctx.engine.write_filtered_ap_list(chosen)
+    ctx.console.print(rows_table(chosen, "selected APs"))
+    ctx.console.print(f"{summary}; list written to {path}", markup=False)
+    return 0

@@ -1,0 +1,80 @@
+"""airtrace.cli.host: loading the engine as the packaged desktop host does.
+
+The engine keeps confd/ and data/ beside the executable of a packaged host (sys.frozen,
+sys.executable); the command line presents itself that way so that both folders live in the
+working folder the user chose. The engine's diagnostic prints (its banner, its DEBUG lines, the
+analysis' DEBUG lines) go to the log instead of cluttering the terminal.
+"""
+
+from __future__ import annotations
+
+import contextlib
+import importlib
+import io
+import sys
+import threading
+from pathlib import Path
+
+
+class LogSink:
+    """Engine log lines: appended to a log file, and shown on the console with --verbose.
+
+    The engine calls log_cb from its worker threads at once, so writes are serialised here.
+    """
+
+    def __init__(self, path: Path, echo=None) -> None:
+        self.path = path
+        self._echo = echo
+        self._lock = threading.Lock()
+        path.parent.mkdir(parents=True, exist_ok=True)
+
+    def __call__(self, line: str) -> None:
+        with self._lock:
+            with open(self.path, "a", encoding="utf-8", errors="replace") as log:
+                log.write(line + "\n")
+            if self._echo is not None:
+                self._echo(line)
+
+
+class _LineWriter(io.TextIOBase):
+    """A text stream that hands each complete line to a LogSink."""
+
+    def __init__(self, sink: LogSink) -> None:
+        self._sink = sink
+        self._pending = ""
+
+    def writable(self) -> bool:
+        return True
+
+    def write(self, text: str) -> int:
+        self._pending += text
+        *lines, self._pending = self._pending.split("\n")
+        for line in lines:
+            self._sink(line)
+        return len(text)
+
+
+@contextlib.contextmanager
+def diagnostics_to(sink: LogSink):
+    """Send what the modules print to standard output to `sink` while the block runs."""
+    with contextlib.redirect_stdout(_LineWriter(sink)):
+        yield
+
+
+def load_engine(workdir: Path, sink: LogSink):
+    """SweepCore, imported with its base folder set to `workdir` (once per process)."""
+    if "SweepCore" in sys.modules:
+        return sys.modules["SweepCore"]
+    saved = sys.executable
+    sys.frozen = True
+    sys.executable = str(workdir.resolve() / "airtrace")
+    try:
+        with diagnostics_to(sink):
+            return importlib.import_module("SweepCore")
+    finally:
+        del sys.frozen
+        sys.executable = saved
+
+
+def load_analysis():
+    return importlib.import_module("BootAudit")

@@ -1,0 +1,56 @@
+"""airtrace.cli.interrupt: running a blocking engine operation so that Ctrl-C stays responsive.
+
+The operation runs on a thread of its own while the main thread waits for it. Ctrl-C calls the
+engine's shutdown, which stops the poller from starting or collecting more work and disconnects
+the AP sessions; the operation then returns within moments. Worker threads of the engine's pool
+may still sit in a long device wait: the process does not wait for them (see `hard_exit`).
+"""
+
+from __future__ import annotations
+
+import os
+import sys
+import threading
+from collections.abc import Callable
+
+GRACE_SECONDS = 5.0
+
+
+class Interrupted(Exception):
+    """The user pressed Ctrl-C; the engine was asked to shut down."""
+
+    def __init__(self, finished: bool) -> None:
+        super().__init__("interrupted")
+        self.finished = finished  # whether the operation returned within the grace period
+
+
+def run_interruptible(operation: Callable[[], object], shutdown: Callable[[], None]) -> object:
+    """Run `operation` on a thread; on Ctrl-C call `shutdown` and raise Interrupted."""
+    outcome: dict[str, object] = {}
+
+    def target() -> None:
+        try:
+            outcome["value"] = operation()
+        except BaseException as error:  # handed to the waiting thread
+            outcome["error"] = error
+
+    thread = threading.Thread(target=target, name="airtrace-operation", daemon=True)
+    thread.start()
+    try:
+        while thread.is_alive():
+            thread.join(0.2)
+    except KeyboardInterrupt:
+        shutdown()
+        thread.join(GRACE_SECONDS)
+        raise Interrupted(finished=not thread.is_alive()) from None
+    if "error" in outcome:
+        raise outcome["error"]  # type: ignore[misc]
+    return outcome.get("value")
+
+
+def hard_exit(code: int) -> None:
+    """Leave now: the thread pool's workers may still wait on a device, and the interpreter would
+    join them at exit."""
+    sys.stdout.flush()
+    sys.stderr.flush()
+    os._exit(code)

@@ -1,0 +1,121 @@
+"""airtrace.lab.ap_device: the command line of an access point.
+
+Login lands in user mode ("NAME>"); "enable" asks "Password: " (not echoed) and enters privileged
+mode ("NAME#") on the right secret, else prints "% Bad secrets". Show commands work in both modes;
+transfers, settings and confirmed commands need privileged mode.
+"""
+
+from __future__ import annotations
+
+from . import ap_outputs as out
+from .commands import CommandSet, Dialog, Mode, Reply
+from .device import Device
+from .lab_setup import LabSetup
+from .profiles import ApProfile, Fleet
+from .session import Session
+from .transfers import archive_download, copy
+
+YES = ("y", "yes")
+
+
+def _show(render) -> Reply:
+    return Reply(lambda session, _argument: render(session.device.profile))
+
+
+def _remember(key: str) -> Reply:
+    def store(session: Session, argument: str) -> str:
+        session.settings[key] = argument
+        return ""
+
+    return Reply(store)
+
+
+async def enable(session: Session, _argument: str) -> None:
+    secret = await session.ask("Password: ", echo=False)
+    if secret is None:
+        return
+    if session.device.secret_ok(secret):
+        session.mode = "privileged"
+        await session.answer("")
+    else:
+        await session.answer("% Bad secrets\n")
+
+
+async def logout(session: Session, _argument: str) -> None:
+    session.hang_up()
+
+
+async def reload(session: Session, _argument: str) -> None:
+    answer = await session.ask("Proceed with reload? [confirm]")
+    if answer is None:
+        return
+    if answer.strip().lower() in ("", *YES):
+        await session.progress(
+            "\n%SYS-5-RELOAD: Reload requested. Reload Reason: Reload Command.\n", 0.1
+        )
+        session.hang_up()
+    else:
+        await session.answer("")
+
+
+async def clear_private_config(session: Session, _argument: str) -> None:
+    answer = await session.ask("Clear the CAPWAP private configuration? (yes/no): ")
+    if answer is None:
+        return
+    confirmed = answer.strip().lower() in YES
+    await session.answer("CAPWAP private configuration cleared." if confirmed else "Aborted.")
+
+
+TERMINAL = {
+    "terminal length 0": Reply(),
+    "term len 0": Reply(),
+    "terminal width 511": Reply(),
+}
+LEAVE = {"exit": Dialog(logout), "logout": Dialog(logout), "quit": Dialog(logout)}
+SHOW = {
+    "show version": _show(out.show_version),
+    "show inventory": _show(out.show_inventory),
+    "show boot": _show(out.show_boot),
+    "show image integrity": _show(out.show_image_integrity),
+    "show filesystems": _show(out.show_filesystems),
+    "show flash syslogs": _show(out.show_flash_syslogs),
+}
+
+AP_COMMANDS = CommandSet(
+    first_mode="user",
+    modes={
+        "user": Mode("{name}>", {**TERMINAL, **LEAVE, **SHOW, "enable": Dialog(enable)}),
+        "privileged": Mode(
+            "{name}#",
+            {
+                "enable": Reply(),
+                "disable": Reply(mode="user"),
+                "reload": Dialog(reload),
+                "clear capwap private-config": Dialog(clear_private_config),
+            },
+            with_argument={
+                "copy": Dialog(copy),
+                "archive download-sw": Dialog(archive_download),
+                "ip sftp username": _remember("sftp_username"),
+                "ip sftp password": _remember("sftp_password"),
+            },
+            inherits="user",
+        ),
+    },
+)
+
+
+def ap_device(ap: ApProfile, fleet: Fleet, setup: LabSetup) -> Device:
+    logins = setup.credentials
+    return Device(
+        name=ap.name,
+        ip=ap.ip,
+        commands=AP_COMMANDS,
+        fleet=fleet,
+        setup=setup,
+        user=logins.ap_user,
+        password=logins.ap_pasw,
+        secret=logins.ap_enable,
+        profile=ap,
+        fault=ap.fault,
+    )

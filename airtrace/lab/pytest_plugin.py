@@ -1,0 +1,46 @@
+"""airtrace.lab.pytest_plugin: the lab for a pytest session.
+
+Load it from the top conftest (`pytest_plugins = ["airtrace.lab.pytest_plugin"]`): the whole test
+process then moves into the lab's private network namespace before any test runs (the same as
+running pytest under `python -m airtrace.lab.netns --`), and tests get the `lab_factory` fixture:
+
+    def test_inventory(lab_factory):
+        lab = lab_factory(LabSetup(aps=30, faults={2: Fault(HANG)}))
+
+Labs started by the factory get address blocks of their own, so several can run at once; they
+stop at the end of the session.
+"""
+
+from __future__ import annotations
+
+import dataclasses
+
+import pytest
+
+from .lab_setup import MAX_BLOCK, LabSetup
+from .netns import enter_private_netns
+from .runner import Lab, start_lab
+
+# Blocks below this one are left to labs that tests start by hand (block 0 is the default).
+FIRST_FACTORY_BLOCK = 10
+
+
+def pytest_configure(config: pytest.Config) -> None:
+    enter_private_netns()
+
+
+@pytest.fixture(scope="session")
+def lab_factory():
+    running: list[Lab] = []
+
+    def start(setup: LabSetup | None = None, **options) -> Lab:
+        block = FIRST_FACTORY_BLOCK + len(running)
+        if block > MAX_BLOCK:
+            raise RuntimeError("too many labs in one test session")
+        lab = start_lab(dataclasses.replace(setup or LabSetup(), block=block), **options)
+        running.append(lab)
+        return lab
+
+    yield start
+    for lab in running:
+        lab.stop()

@@ -1,0 +1,192 @@
+"""airtrace.lab.scenarios: drawing a fleet's AP states from a seed.
+
+Each scenario is a family of AP states that takes one branch of the flash analysis's decision
+order. A fleet of at least as many APs as there are scenarios holds every scenario at least once;
+the rest are drawn by weight. The same setup always gives the same fleet.
+"""
+
+from __future__ import annotations
+
+import random
+from collections.abc import Callable
+from dataclasses import dataclass
+
+from . import catalogue as cat
+from .groups import ARCHIVE_DOWNLOAD, DEVSHELL, INTEGRITY_FAILED, PARTITION_SWAP
+from .lab_setup import LabSetup
+from .profiles import ApProfile, Fleet, WlcProfile
+
+GOOD = ("Good",) * len(cat.INTEGRITY_ITEMS)
+NOT_CRITICAL_MB = cat.FLASH_LOW_MB + cat.FLASH_ENOUGH_MB
+ANY_MB = cat.FLASH_CRITICAL_MB + NOT_CRITICAL_MB
+ALL_IMAGES = tuple(cat.IMAGES)
+
+
+@dataclass(frozen=True)
+class Scenario:
+    name: str
+    group: int | None  # the recovery group every state of this family falls in
+    weight: int
+    draw: Callable[[random.Random], dict]
+
+
+def _one_bad(rng: random.Random) -> tuple[str, ...]:
+    bad = rng.randrange(len(GOOD))
+    return tuple("Bad" if i == bad else "Good" for i in range(len(GOOD)))
+
+
+def _state(rng: random.Random, **fixed) -> dict:
+    """A state with every field not given drawn freely (those choices never change the group)."""
+    state = {
+        "model": rng.choice(cat.FLASH_ALLOWED_MODELS),
+        "primary_image": rng.choice(ALL_IMAGES),
+        "backup_image": rng.choice(ALL_IMAGES),
+        "boot_partition": rng.choice(("part1", "part2")),
+        "integrity": GOOD,
+        "part2_free_mb": rng.choice(NOT_CRITICAL_MB),
+        "cnss_log": rng.random() < 0.5,
+    }
+    state.update(fixed)
+    return state
+
+
+SCENARIOS = (
+    Scenario(
+        "integrity_failed",
+        INTEGRITY_FAILED,
+        1,
+        lambda r: _state(r, integrity=_one_bad(r), part2_free_mb=r.choice(ANY_MB)),
+    ),
+    Scenario(
+        "flash_critical",
+        DEVSHELL,
+        1,
+        lambda r: _state(
+            r, model=r.choice(tuple(cat.MODELS)), part2_free_mb=r.choice(cat.FLASH_CRITICAL_MB)
+        ),
+    ),
+    Scenario(
+        "partition_swap",
+        PARTITION_SWAP,
+        1,
+        lambda r: _state(
+            r,
+            cnss_log=True,
+            primary_image=r.choice(cat.BUGGY_PRIMARY),
+            boot_partition="part1",
+            part2_free_mb=r.choice(cat.FLASH_LOW_MB),
+        ),
+    ),
+    Scenario(
+        "exposed_enough_flash",
+        None,
+        1,
+        lambda r: _state(
+            r,
+            cnss_log=True,
+            primary_image=r.choice(cat.BUGGY_PRIMARY),
+            boot_partition="part1",
+            part2_free_mb=r.choice(cat.FLASH_ENOUGH_MB),
+        ),
+    ),
+    Scenario(
+        "exposed_booted_part2",
+        None,
+        1,
+        lambda r: _state(
+            r, cnss_log=True, primary_image=r.choice(cat.BUGGY_PRIMARY), boot_partition="part2"
+        ),
+    ),
+    Scenario(
+        "buggy_backup",
+        ARCHIVE_DOWNLOAD,
+        1,
+        lambda r: _state(
+            r,
+            cnss_log=True,
+            primary_image=r.choice(cat.SAFE_PRIMARY),
+            backup_image=r.choice(cat.BUGGY_BACKUP),
+        ),
+    ),
+    Scenario(
+        "buggy_backup_no_cnss",
+        ARCHIVE_DOWNLOAD,
+        1,
+        lambda r: _state(r, cnss_log=False, backup_image=r.choice(cat.BUGGY_BACKUP)),
+    ),
+    Scenario(
+        "safe",
+        None,
+        4,
+        lambda r: _state(
+            r, primary_image=r.choice(cat.SAFE_PRIMARY), backup_image=r.choice(cat.SAFE_BACKUP)
+        ),
+    ),
+    Scenario(
+        "no_cnss_safe_backup",
+        None,
+        1,
+        lambda r: _state(
+            r,
+            cnss_log=False,
+            primary_image=r.choice(cat.BUGGY_PRIMARY),
+            backup_image=r.choice(cat.SAFE_BACKUP),
+        ),
+    ),
+    Scenario(
+        "model_not_allowed",
+        None,
+        1,
+        lambda r: _state(
+            r,
+            model=r.choice(cat.FLASH_POLLED_NOT_ALLOWED_MODELS),
+            cnss_log=True,
+            primary_image=r.choice(cat.BUGGY_PRIMARY),
+            backup_image=r.choice(cat.BUGGY_BACKUP),
+            boot_partition="part1",
+            part2_free_mb=r.choice(cat.FLASH_LOW_MB),
+        ),
+    ),
+    Scenario("other_model", None, 1, lambda r: _state(r, model=r.choice(cat.OTHER_MODELS))),
+)
+SCENARIO_BY_NAME = {s.name: s for s in SCENARIOS}
+
+
+def scenario_plan(count: int, rng: random.Random) -> list[Scenario]:
+    """`count` scenarios in fleet order: each one at least once when the fleet is big enough."""
+    plan = list(SCENARIOS)
+    if count < len(plan):
+        rng.shuffle(plan)
+        return plan[:count]
+    plan += rng.choices(SCENARIOS, weights=[s.weight for s in SCENARIOS], k=count - len(plan))
+    rng.shuffle(plan)
+    return plan
+
+
+def _serial(rng: random.Random) -> str:
+    letters = "".join(rng.choice("ABCDEFGHJKLMNPQRSTUVWXYZ") for _ in range(4))
+    return f"FJC{rng.randrange(2200, 2899)}{letters}"
+
+
+def build_fleet(setup: LabSetup) -> Fleet:
+    rng = random.Random(setup.seed)
+    aps = []
+    for position, scenario in enumerate(scenario_plan(setup.aps, rng)):
+        site_tag, prefix = rng.choice(cat.SITES)
+        aps.append(
+            ApProfile(
+                position=position,
+                name=f"{prefix}-AP{position + 1:04d}",
+                ip=setup.ap_address(position),
+                serial=_serial(rng),
+                ethernet_mac=f"a4b2.39{position >> 16:02x}.{position & 0xFFFF:04x}",
+                radio_mac=f"a4b2.3a{position >> 16:02x}.{position & 0xFFFF:04x}",
+                site_tag=site_tag,
+                location=rng.choice(cat.LOCATIONS),
+                scenario=scenario.name,
+                fault=setup.faults.get(position),
+                **scenario.draw(rng),
+            )
+        )
+    wlc = WlcProfile(name=setup.wlc_name, ip=setup.wlc_address, fault=setup.wlc_fault)
+    return Fleet(wlc=wlc, aps=tuple(aps))

@@ -1,0 +1,61 @@
+// engine/config/legacy_config.cpp: the old flat "key: value" configuration file and the INI
+// sections it converts into.
+#include "engine/config/legacy_config.h"
+
+#include <map>
+
+namespace sweep {
+namespace {
+
+using Settings = std::map<std::string, std::string, std::less<>>;
+
+/// Lines as a text file yields them: only "\n", "\r\n" and "\r" end a line (unlike
+/// str.splitlines(), form feeds and the other separators stay inside the line).
+template <typename Visit>
+void for_each_file_line(std::string_view text, Visit&& visit) {
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) {
+      visit(text.substr(start));
+      return;
+    }
+    visit(text.substr(start, end - start));
+    start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+  }
+}
+
+Settings read_settings(std::string_view text, const pyglue::text::UnicodeDb& db) {
+  Settings settings;
+  for_each_file_line(text, [&](std::string_view raw) {
+    std::string_view line = pyglue::text::strip(raw, db);
+    if (line.empty() || line.front() == '#') return;
+    // A colon wins over an earlier "=": "a=b:c" gives the key "a=b".
+    std::size_t cut = line.find(':');
+    if (cut == std::string_view::npos) cut = line.find('=');
+    if (cut == std::string_view::npos) return;
+    std::string key(pyglue::text::strip(line.substr(0, cut), db));
+    settings[key] = std::string(pyglue::text::strip(line.substr(cut + 1), db));
+  });
+  return settings;
+}
+
+}  // namespace
+
+std::vector<LegacySection> convert_legacy_config(std::string_view text,
+                                                 const pyglue::text::UnicodeDb& db) {
+  const Settings settings = read_settings(text, db);
+  auto value = [&](const char* key, const char* fallback = "") {
+    auto found = settings.find(std::string_view(key));
+    return std::make_pair(std::string(key), found == settings.end() ? fallback : found->second);
+  };
+  return {
+      {"WLC", {value("WlcIpaddr"), value("wlc_user"), value("wlc_pasw")}},
+      {"AP", {value("ap_user"), value("ap_pasw"), value("ap_enable")}},
+      {"FTP",
+       {value("ftp_addr"), value("ftp_path"), value("ftp_user"), value("ftp_pasw"),
+        value("scp_port", "22")}},
+  };
+}
+
+}  // namespace sweep

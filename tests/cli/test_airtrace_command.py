@@ -1,0 +1,142 @@
+"""The `airtrace` command line run as a user runs it, against the lab (same namespace)."""
+
+from __future__ import annotations
+
+import os
+import signal
+import subprocess
+import sys
+import time
+
+import pytest
+
+from airtrace.lab import Fault, LabSetup
+from airtrace.lab import faults as f
+from airtrace.lab.config_ini import write_config_ini
+
+
+def airtrace(workdir, *args, stdin=None, timeout=300):
+    return subprocess.run(
+        [sys.executable, "-m", "airtrace.cli", "--workdir", str(workdir), *args],
+        input=stdin,
+        capture_output=True,
+        text=True,
+        timeout=timeout,
+    )
+
+
+@pytest.fixture(scope="module")
+def lab(lab_factory):
+    return lab_factory(LabSetup(aps=12, seed=4, faults={3: Fault(f.CLOSED_PORT)}))
+
+
+@pytest.fixture
+def workdir(tmp_path, lab):
+    write_config_ini(lab.config_values(), tmp_path)
+    return tmp_path
+
+
+def test_config_round_trip_keeps_secrets_off_the_command_line(tmp_path):
+    done = airtrace(tmp_path, "config", "set", "WLC", "wlc_pasw", stdin="s3cret-pw\n")
+    assert done.returncode == 0, done.stderr
+    assert "s3cret-pw" not in done.stdout
+    stored = (tmp_path / "confd" / "config.ini").read_text(encoding="utf-8")
+    assert "wlc_pasw = ENC::" in stored and "s3cret-pw" not in stored
+
+    assert airtrace(tmp_path, "config", "set", "WLC", "wlc_ip", "10.9.8.7").returncode == 0
+    shown = airtrace(tmp_path, "config", "show")
+    assert shown.returncode == 0
+    assert "10.9.8.7" in shown.stdout and "********" in shown.stdout
+    assert "s3cret-pw" not in shown.stdout
+
+    refused = airtrace(tmp_path, "config", "set", "AP", "ap_enable", "plain-secret")
+    assert refused.returncode == 1
+    assert "never from the command line" in refused.stderr
+    assert "Traceback" not in refused.stderr
+
+
+def test_config_import_of_a_legacy_file(tmp_path):
+    legacy = tmp_path / "old-settings.txt"
+    legacy.write_text("# old tool\nWlcIpaddr: 10.1.1.1\nap_user = admin\nap_pasw: pw1\n")
+    done = airtrace(tmp_path, "config", "import", str(legacy))
+    assert done.returncode == 0, done.stderr
+    stored = (tmp_path / "confd" / "config.ini").read_text(encoding="utf-8")
+    assert "wlc_ip = 10.1.1.1" in stored and "ap_user = admin" in stored
+    assert "ap_pasw = ENC::" in stored
+
+
+def test_inventory_selection_flash_check_and_analysis(workdir, lab):
+    inventory = airtrace(workdir, "inventory")
+    assert inventory.returncode == 0, inventory.stderr
+    assert f"{len(lab.aps)} APs" in inventory.stdout
+
+    tag = lab.aps[0].site_tag
+    selected = airtrace(workdir, "select", "--site-tag", tag)
+    assert selected.returncode == 0, selected.stderr
+    carrying = sum(ap.site_tag == tag for ap in lab.aps)
+    assert f"{carrying} of {len(lab.aps)} APs carry site tag {tag}" in selected.stdout
+
+    check = airtrace(workdir, "flash-check")
+    assert check.returncode == 0, check.stderr
+    assert "Flash check summary" in check.stdout
+    assert "Report:" in check.stdout
+    assert "Connection retries exhausted" in check.stdout  # the AP with the closed port
+    report = check.stdout.rsplit("Report:", 1)[1].split()[0]
+    run_folder = os.path.dirname(report)
+
+    again = airtrace(workdir, "analyze", run_folder)
+    assert again.returncode == 0, again.stderr
+    assert "Flash check summary" in again.stdout
+
+
+@pytest.mark.parametrize(
+    ("setup", "args", "message"),
+    [
+        ({"wlc_ip": ""}, ["inventory"], "Missing WLC IP in config.ini ([WLC] wlc_ip)"),
+        ({"wlc_ip": "127.250.0.1"}, ["inventory"], "WLC 127.250.0.1 unreachable on port 22"),
+        (
+            {},
+            ["select", "--site-tag", "no-such-tag"],
+            "'no-such-tag' Site Tag Name Does not exists",
+        ),
+        ({}, ["analyze", "no-such-folder"], "no-such-folder"),
+    ],
+    ids=["missing-address", "closed-port", "unknown-tag", "missing-folder"],
+)
+def test_expected_failures_end_with_one_line(workdir, lab, setup, args, message):
+    values = lab.config_values()
+    values["WLC"].update(setup)
+    write_config_ini(values, workdir)
+    done = airtrace(workdir, *args)
+    assert done.returncode == 1
+    assert message in done.stderr
+    assert "Traceback" not in done.stderr
+    assert len(done.stderr.strip().splitlines()) == 1
+
+
+def test_analyze_of_a_folder_without_logs(tmp_path):
+    empty = tmp_path / "RUN1"
+    empty.mkdir()
+    done = airtrace(tmp_path, "analyze", str(empty))
+    assert done.returncode == 1
+    assert str(empty) in done.stderr and "Traceback" not in done.stderr
+
+
+def test_ctrl_c_during_a_poll_shuts_the_engine_down(workdir, lab):
+    commands = workdir / "slow.txt"
+    commands.write_text("sleep_3\nshow boot\nsleep_3\nshow boot\n")
+    process = subprocess.Popen(
+        [sys.executable, "-m", "airtrace.cli", "--workdir", str(workdir)]
+        + ["poll", "--commands", str(commands)],
+        stdout=subprocess.PIPE,
+        stderr=subprocess.PIPE,
+        text=True,
+    )
+    time.sleep(6)  # logged in to the controller and polling
+    process.send_signal(signal.SIGINT)
+    started = time.monotonic()
+    out, err = process.communicate(timeout=30)
+    assert time.monotonic() - started < 10
+    assert process.returncode == 130, err
+    assert "interrupted: the engine was shut down" in out
+    assert "polled" in out and "not finished" in out

@@ -1,0 +1,113 @@
+"""Misbehaving devices: each fault gives its AP the expected status while the others succeed."""
+
+from __future__ import annotations
+
+import threading
+import time
+
+import pytest
+
+from airtrace.cli.command_lists import FLASH_CHECK_COMMANDS
+from airtrace.lab import Fault, LabSetup
+from airtrace.lab import faults as f
+
+RETRIES_EXHAUSTED = "Fail: Connection retries exhausted"
+SUCCESS = "Success"
+FAILED = "Fail: "  # a failure carrying the error's text
+
+QUICK_FAULTS = {
+    0: (Fault(f.CLOSED_PORT), RETRIES_EXHAUSTED),
+    1: (Fault(f.REFUSED_LOGIN), RETRIES_EXHAUSTED),
+    2: (Fault(f.REFUSED_ENABLE), FAILED),
+    4: (Fault(f.SLOW_OUTPUT, seconds=1.0), SUCCESS),
+    5: (Fault(f.LARGE_OUTPUT, on="show flash syslogs", size=3 * 1024 * 1024), SUCCESS),
+    6: (Fault(f.BAD_BYTES, on="show version"), SUCCESS),
+    7: (Fault(f.SLOW_BANNER, seconds=3.0), SUCCESS),
+}
+# A device that stops answering, or whose connection breaks mid-output, is only given up on when
+# netmiko's read timeout runs out and then the timing-based fallback's own: minutes per AP.
+SLOW_FAULTS = {
+    3: (Fault(f.DROP, on="show version"), FAILED),
+    8: (Fault(f.HANG, on="show flash syslogs"), FAILED),
+}
+
+
+def _run_fault_lab(lab_factory, lab_engine, matrix):
+    lab = lab_factory(
+        LabSetup(aps=12, seed=21, faults={pos: fault for pos, (fault, _) in matrix.items()})
+    )
+    engine, _ = lab_engine(lab)
+    rows = engine.fetch_full_ap_list()
+    results = engine.run_ap_poller(rows, "AP", list(FLASH_CHECK_COMMANDS), "AP Flash Checker")
+    for row, (ip, _model, status) in zip(rows, results, strict=True):
+        ap = lab.ap(row.name)
+        expected = matrix.get(ap.position, (None, SUCCESS))[1]
+        assert ip == ap.ip
+        if expected == FAILED:
+            assert status.startswith(FAILED) and status != RETRIES_EXHAUSTED, (ap.fault, status)
+        else:
+            assert status == expected, (ap.fault, status)
+    assert engine.success + engine.failed == len(rows)
+
+
+def test_fault_matrix(lab_factory, lab_engine):
+    _run_fault_lab(lab_factory, lab_engine, QUICK_FAULTS)
+
+
+@pytest.mark.slow
+def test_hung_and_dropped_devices_fail_without_stopping_the_run(lab_factory, lab_engine):
+    _run_fault_lab(lab_factory, lab_engine, SLOW_FAULTS)
+
+
+def test_controller_failures(lab_factory, lab_engine):
+    closed = lab_factory(LabSetup(aps=2, wlc_fault=Fault(f.CLOSED_PORT)))
+    engine, recorder = lab_engine(closed)
+    with pytest.raises(RuntimeError, match=rf"^WLC {closed.wlc_ip} unreachable on port 22$"):
+        engine.fetch_full_ap_list()
+
+    refusing = lab_factory(LabSetup(aps=2, wlc_fault=Fault(f.REFUSED_LOGIN)))
+    engine, recorder = lab_engine(refusing)
+    started = time.monotonic()
+    with pytest.raises(RuntimeError, match="connection failed after retries"):
+        engine.fetch_full_ap_list()
+    assert time.monotonic() - started >= 9  # three pauses of 3 seconds
+    assert any(line.startswith("[WLC] Connection failed to ") for line in recorder.lines)
+
+    healthy = lab_factory(LabSetup(aps=3, seed=2))
+    engine, _ = lab_engine(healthy)
+    rows = engine.fetch_full_ap_list()
+    with pytest.raises(ValueError, match="^'no-such-tag' Site Tag Name Does not exists$"):
+        engine.filter_by_site_tag(rows, "no-such-tag")
+
+    empty = lab_factory(LabSetup(aps=0))
+    engine, _ = lab_engine(empty)
+    assert engine.fetch_full_ap_list() == []
+    with pytest.raises(ValueError, match=r"^WLC has no APs \(show ap summary returned 0 rows\)\.$"):
+        engine.filter_by_site_tag([], "any")
+
+
+def test_shutdown_during_a_large_run_returns_promptly(lab_factory, lab_engine):
+    lab = lab_factory(LabSetup(aps=200, seed=8))
+    engine, recorder = lab_engine(lab)
+    rows = engine.fetch_full_ap_list()
+    outcome = {}
+    poller = threading.Thread(
+        target=lambda: outcome.setdefault(
+            "results", engine.run_ap_poller(rows, "AP", ["sleep_2", "show boot"] * 3)
+        )
+    )
+    poller.start()
+    while len(recorder.updates) < 5:
+        time.sleep(0.1)
+    asked = time.monotonic()
+    engine.shutdown()
+    poller.join(15)
+    assert not poller.is_alive(), "the poller kept running after shutdown"
+    assert time.monotonic() - asked < 15
+    results = outcome["results"]
+    assert len(results) == len(rows)
+    statuses = [status for _, _, status in results]
+    assert "Success" in statuses
+    assert all(s in ("", "Success", "Cancelled") or s.startswith("Fail: ") for s in statuses)
+    assert any(s in ("", "Cancelled") for s in statuses)  # the run did not just finish
+    assert "[AP] shutdown requested during polling; stopping result handling." in recorder.lines

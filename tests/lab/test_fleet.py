@@ -1,0 +1,117 @@
+"""Fleet states drawn from a seed, and the recovery group the lab predicts for each."""
+
+from __future__ import annotations
+
+import dataclasses
+
+import pytest
+
+from airtrace.lab import Fault, LabSetup, build_fleet, recovery_group
+from airtrace.lab import faults as f
+from airtrace.lab.demo import demo_setup
+from airtrace.lab.scenarios import SCENARIO_BY_NAME, SCENARIOS
+
+
+class TestBuildFleet:
+    def test_same_setup_gives_same_fleet(self):
+        assert build_fleet(LabSetup(aps=60, seed=9)) == build_fleet(LabSetup(aps=60, seed=9))
+        assert build_fleet(LabSetup(aps=60, seed=9)) != build_fleet(LabSetup(aps=60, seed=10))
+
+    @pytest.mark.parametrize("seed", range(40))
+    def test_every_branch_occurs_and_matches_its_scenario(self, seed):
+        fleet = build_fleet(LabSetup(aps=len(SCENARIOS), seed=seed))
+        assert {ap.scenario for ap in fleet.aps} == set(SCENARIO_BY_NAME)
+        for ap in build_fleet(LabSetup(aps=120, seed=seed)).aps:
+            assert recovery_group(ap) == SCENARIO_BY_NAME[ap.scenario].group, ap
+
+    def test_groups_one_to_four_and_none_all_occur(self):
+        groups = {recovery_group(ap) for ap in build_fleet(LabSetup(aps=11, seed=1)).aps}
+        assert groups == {1, 2, 3, 4, None}
+
+    def test_addresses_are_loopback_unique_and_follow_the_block(self):
+        fleet = build_fleet(LabSetup(aps=600, block=2))
+        addresses = [ap.ip for ap in fleet.aps]
+        assert len(set(addresses)) == 600 and fleet.wlc.ip == "127.21.0.1"
+        assert all(ip.startswith("127.22.") and not ip.endswith((".0", ".255")) for ip in addresses)
+        assert len({ap.name for ap in fleet.aps}) == 600
+
+    def test_faults_go_to_their_positions_without_changing_states(self):
+        plain = build_fleet(LabSetup(aps=20, seed=4))
+        faulty = build_fleet(LabSetup(aps=20, seed=4, faults={3: Fault(f.HANG)}))
+        assert faulty.aps[3].fault == Fault(f.HANG)
+        assert [dataclasses.replace(ap, fault=None) for ap in faulty.aps] == list(plain.aps)
+
+    def test_demo_fleet_has_two_faulty_aps_in_a_safe_state(self):
+        fleet = build_fleet(demo_setup())
+        faulty = [ap for ap in fleet.aps if ap.fault]
+        assert len(fleet.aps) == 40
+        assert {ap.fault.kind for ap in faulty} == {f.CLOSED_PORT, f.REFUSED_LOGIN}
+        assert all(recovery_group(ap) is None for ap in faulty)
+        healthy_groups = {recovery_group(ap) for ap in fleet.aps if not ap.fault}
+        assert healthy_groups == {1, 2, 3, 4, None}
+
+
+def _ap(**state):
+    base = build_fleet(LabSetup(aps=1)).aps[0]
+    defaults = {
+        "model": "C9130AXI-B",
+        "primary_image": "17.12.4.212",  # exposed
+        "backup_image": "17.12.4.213",  # safe
+        "boot_partition": "part1",
+        "integrity": ("Good",) * 6,
+        "part2_free_mb": 50.0,
+        "cnss_log": True,
+    }
+    return dataclasses.replace(base, **{**defaults, **state})
+
+
+GROUP_CASES = [
+    ({}, 1),
+    ({"part2_free_mb": 90.0}, None),
+    ({"part2_free_mb": 80.0}, None),
+    ({"part2_free_mb": 79.9}, 1),
+    ({"boot_partition": "part2"}, None),
+    ({"primary_image": "17.12.4.213", "backup_image": "17.12.5.208"}, 3),
+    ({"cnss_log": False, "backup_image": "17.9.5.47"}, 3),
+    ({"cnss_log": False}, None),
+    ({"primary_image": "17.9.5.47", "backup_image": "17.9.5.47"}, 3),
+    ({"model": "C9166I-B"}, None),
+    ({"model": "C9120AXI-B", "part2_free_mb": 19.9}, 2),
+    ({"part2_free_mb": 20.0}, 1),
+    ({"integrity": ("Good",) * 5 + ("Bad",), "part2_free_mb": 5.0}, 4),
+]
+
+
+@pytest.mark.parametrize(("state", "group"), GROUP_CASES, ids=[str(c[0]) for c in GROUP_CASES])
+def test_recovery_group_follows_the_decision_order(state, group):
+    assert recovery_group(_ap(**state)) == group
+
+
+class TestLabSetup:
+    def test_json_round_trip_keeps_everything(self):
+        setup = LabSetup(
+            aps=5,
+            seed=3,
+            faults={1: Fault(f.HANG, on="show boot", nth=2), 4: Fault(f.SLOW_OUTPUT, seconds=0.5)},
+            wlc_fault=Fault(f.REFUSED_LOGIN),
+            summary_layout="location-first",
+            block=3,
+        )
+        assert LabSetup.from_json(setup.to_json()) == setup
+
+    @pytest.mark.parametrize(
+        ("kwargs", "message"),
+        [
+            ({"aps": -1}, "aps must be"),
+            ({"aps": 2, "faults": {2: Fault(f.HANG)}}, "fault for AP position 2"),
+            ({"block": 25}, "block must be"),
+            ({"summary_layout": "wide"}, "unknown summary layout"),
+        ],
+    )
+    def test_bad_setups_are_refused(self, kwargs, message):
+        with pytest.raises(ValueError, match=message):
+            LabSetup(**kwargs)
+
+    def test_unknown_fault_kind_is_refused(self):
+        with pytest.raises(ValueError, match="unknown fault kind 'explode'"):
+            Fault("explode")

@@ -141,6 +141,13 @@ def test_constructor_sets_the_engine_state(eng_mod):
     assert other._shutdown_event is not eng._shutdown_event
 
 
+def test_constructor_opens_the_configuration_store(sweep):
+    eng = sweep.SweepCore(log_cb=lambda line: None)
+    assert isinstance(eng.ini, sweep.IniStore)
+    assert eng.ini.path == str(sweep.CONFD / "config.ini")
+    assert (sweep.CONFD / "config.ini").is_file()
+
+
 def test_constructor_output_without_log_cb(eng_mod, capsys):
     eng = eng_mod.SweepCore()
     assert capsys.readouterr().out.splitlines() == [

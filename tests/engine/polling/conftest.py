@@ -2,7 +2,8 @@
 file helpers replaced where the tests need it."""
 
 import pytest
-from polling_fakes import (
+
+from .fakes import (
     FakeClock,
     FakeFleet,
     FakeIni,

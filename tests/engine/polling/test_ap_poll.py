@@ -6,7 +6,8 @@ from datetime import datetime
 from types import SimpleNamespace
 
 import pytest
-from polling_fakes import INVENTORY, VERSION
+
+from .fakes import INVENTORY, VERSION
 
 IP = "10.0.0.1"
 NOW = datetime(2025, 3, 5, 14, 7, 9, 123456)

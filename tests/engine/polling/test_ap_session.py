@@ -1,7 +1,8 @@
 """_ap_connect_params and _ap_send_command: session parameters and one command on a session."""
 
 import pytest
-from polling_fakes import FakeAp, FakeIni, FakeSession
+
+from .fakes import FakeAp, FakeIni, FakeSession
 
 
 @pytest.mark.parametrize(

@@ -1,7 +1,8 @@
 """_build_image_download_cmd: the AP commands of an image download from the file server."""
 
 import pytest
-from polling_fakes import FakeIni
+
+from .fakes import FakeIni
 
 SFTP = {"ftp_proto": "SFTP", "ftp_user": "fu", "ftp_pasw": "fp"}
 SFTP_LOGIN = ["ip sftp username fu", "ip sftp password fp"]

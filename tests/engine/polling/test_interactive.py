@@ -1,7 +1,8 @@
 """run_command_interactive: a prompting command on the raw channel of an AP session."""
 
 import pytest
-from polling_fakes import FakeAp, FakeSession
+
+from .fakes import FakeAp, FakeSession
 
 COPY = "copy sftp://10.1.1.1/images/ap.tar flash:ap.tar"
 DOWNLOAD = "archive download-sw /reload tftp://10.1.1.1/ap.tar"

@@ -5,7 +5,8 @@ from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
 import pytest
-from polling_fakes import FakeIni
+
+from .fakes import FakeIni
 
 PLACEHOLDER = ("", "", "")
 

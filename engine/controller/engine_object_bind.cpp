@@ -139,22 +139,21 @@ py::object shutdown(Args& a) {
 
 void bind_engine_object(const ModuleContext& ctx, py::dict& ns) {
   ns["__init__"] = ctx.method(
-      kOwner, {"__init__",
-               {pyglue::arg("self"),
-                pyglue::annotated("log_cb", "Optional[Callable[[str], None]]")
-                    .defaults_to(py::none()),
-                pyglue::annotated("progress_cb", "Optional[Callable[[int], None]]")
-                    .defaults_to(py::none()),
-                pyglue::annotated("ap_update_cb",
-                                  "Optional[Callable[[int, str, str, str, str], None]]")
-                    .defaults_to(py::none())},
-               std::nullopt,
-               [g = ctx.globals](Args& a) { return init(g, a); }});
+      kOwner,
+      {"__init__",
+       {pyglue::arg("self"),
+        pyglue::annotated("log_cb", "Optional[Callable[[str], None]]").defaults_to(py::none()),
+        pyglue::annotated("progress_cb", "Optional[Callable[[int], None]]").defaults_to(py::none()),
+        pyglue::annotated("ap_update_cb", "Optional[Callable[[int, str, str, str, str], None]]")
+            .defaults_to(py::none())},
+       std::nullopt,
+       [g = ctx.globals](Args& a) { return init(g, a); }});
   ns["_log"] = ctx.method(
       kOwner, {"_log", {pyglue::arg("self"), pyglue::arg("msg", Kind::str)}, std::nullopt, log});
-  ns["_progress"] = ctx.method(
-      kOwner,
-      {"_progress", {pyglue::arg("self"), pyglue::arg("pct", Kind::integer)}, std::nullopt, progress});
+  ns["_progress"] = ctx.method(kOwner, {"_progress",
+                                        {pyglue::arg("self"), pyglue::arg("pct", Kind::integer)},
+                                        std::nullopt,
+                                        progress});
   ns["shutdown"] = ctx.method(kOwner, {"shutdown", {pyglue::arg("self")}, std::nullopt, shutdown});
 }
 

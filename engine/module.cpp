@@ -16,7 +16,8 @@ py::object import_into(const ModuleContext& ctx, const char* name) {
   return mod;
 }
 
-void bind_from(const ModuleContext& ctx, const char* module, std::initializer_list<const char*> names) {
+void bind_from(const ModuleContext& ctx, const char* module,
+               std::initializer_list<const char*> names) {
   py::module_ mod = py::module_::import(module);
   for (const char* name : names) ctx.bind(name, mod.attr(name));
 }
@@ -34,12 +35,23 @@ void define_engine_class(const ModuleContext& ctx) {
   bind_ap_poll(ctx, ns);
   bind_poller(ctx, ns);
   static const char* const order[] = {
-      "__init__",          "_log",           "_progress",
-      "shutdown",          "_wlc_connect",   "run_wlc_cmds",
-      "fetch_full_ap_list", "filter_by_site_tag", "filter_by_model_group",
-      "write_filtered_ap_list", "_build_image_download_cmd", "_ap_connect_params",
-      "_ap_send_command", "run_command_interactive", "SpecialCmdCheck",
-      "_poll_one_ap",      "run_ap_poller",
+      "__init__",
+      "_log",
+      "_progress",
+      "shutdown",
+      "_wlc_connect",
+      "run_wlc_cmds",
+      "fetch_full_ap_list",
+      "filter_by_site_tag",
+      "filter_by_model_group",
+      "write_filtered_ap_list",
+      "_build_image_download_cmd",
+      "_ap_connect_params",
+      "_ap_send_command",
+      "run_command_interactive",
+      "SpecialCmdCheck",
+      "_poll_one_ap",
+      "run_ap_poller",
   };
   py::dict ordered;
   for (const char* name : order) {
@@ -51,11 +63,8 @@ void define_engine_class(const ModuleContext& ctx) {
   ctx.bind("SweepCore", make_class("SweepCore", py::tuple(), ordered));
 }
 
-}  // namespace
-}  // namespace sweep
-
-PYBIND11_MODULE(SweepCore, m, py::mod_gil_not_used()) {
-  using namespace sweep;
+/// The start-up steps, in their order.
+void start_up(py::module_& m) {
   const ModuleContext ctx{m, m.attr("__dict__"), pyglue::make_function_type("SweepCore.function")};
 
   // 1. The runtime modules the engine works with.
@@ -110,4 +119,32 @@ PYBIND11_MODULE(SweepCore, m, py::mod_gil_not_used()) {
   bind_wlc_parse(ctx);
   bind_worker_sizing(ctx);
   define_engine_class(ctx);
+}
+
+}  // namespace
+}  // namespace sweep
+
+// pybind11's own entry point turns every start-up error into ImportError("initialization
+// failed"). The import must fail with the failing step's own error (netmiko's ImportError, the
+// OSError of a folder that cannot be created), so the exec step of the module is written here: it
+// runs start-up once per module object, as pybind11's does, and leaves the error as it was raised.
+PYBIND11_MODULE_PYINIT(SweepCore, py::mod_gil_not_used())
+
+static int pybind11_exec_SweepCore(PyObject* module) {
+  try {
+    py::detail::ensure_internals();
+    auto m = py::reinterpret_borrow<py::module_>(module);
+    if (!py::detail::get_cached_module(m.attr("__spec__").attr("name"))) {
+      sweep::start_up(m);
+      py::detail::cache_completed_module(m);
+    }
+    return 0;
+  } catch (py::error_already_set& e) {
+    e.restore();
+  } catch (py::builtin_exception& e) {
+    e.set_error();
+  } catch (const std::exception& e) {
+    PyErr_SetString(PyExc_ImportError, e.what());
+  }
+  return -1;
 }

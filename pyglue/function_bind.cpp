@@ -1,5 +1,6 @@
 // pyglue/function_bind.cpp: the callable type (vectorcall, binding of arguments, descriptor and
 // function attributes).
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <memory>
@@ -130,12 +131,9 @@ PyObject* fn_vectorcall(PyObject* callable, PyObject* const* args, size_t nargsf
   const Impl& im = *self->impl;
   const std::size_t count = im.def.params.size();
   const Py_ssize_t nargs = PyVectorcall_NARGS(nargsf);
-  if (static_cast<std::size_t>(nargs) > count) {
-    set_too_many_error(im, nargs);
-    return nullptr;
-  }
+  const std::size_t positional = std::min(static_cast<std::size_t>(nargs), count);
   std::vector<PyObject*> given(count, nullptr);  // borrowed
-  for (Py_ssize_t i = 0; i < nargs; ++i) given[i] = args[i];
+  for (std::size_t i = 0; i < positional; ++i) given[i] = args[i];
   const Py_ssize_t nkw = kwnames ? PyTuple_GET_SIZE(kwnames) : 0;
   for (Py_ssize_t k = 0; k < nkw; ++k) {
     PyObject* key = PyTuple_GET_ITEM(kwnames, k);
@@ -159,6 +157,11 @@ PyObject* fn_vectorcall(PyObject* callable, PyObject* const* args, size_t nargsf
       return nullptr;
     }
     given[slot] = args[nargs + k];
+  }
+  // The interpreter reports keyword errors before surplus positional arguments.
+  if (static_cast<std::size_t>(nargs) > count) {
+    set_too_many_error(im, nargs);
+    return nullptr;
   }
   std::vector<std::size_t> missing;
   for (std::size_t i = 0; i < count; ++i) {

@@ -1,8 +1,68 @@
-// engine/frame/paths_bind.cpp: placeholder until this concept is bound.
+// engine/frame/paths_bind.cpp: ensure_dir, today_data_dir and _safe_write_append, the folder and
+// file helpers of the host and of the engine's writers.
 #include "engine/bindings.h"
 
 namespace sweep {
+namespace {
 
-void bind_paths(const ModuleContext&) {}
+using pyglue::Args;
+
+py::object builtin(const char* name) { return py::module_::import("builtins").attr(name); }
+
+void make_folders(py::object path) {
+  path.attr("mkdir")(py::arg("parents") = true, py::arg("exist_ok") = true);
+}
+
+py::object ensure_dir(const py::dict& g, Args& a) {
+  global(g, "os").attr("makedirs")(a[0], py::arg("exist_ok") = true);
+  return a[0];
+}
+
+/// DATA_ROOT/YYYY/MM/DD of the current local date, created with its parents.
+py::object today_data_dir(const py::dict& g) {
+  py::object now = global(g, "datetime").attr("now")();
+  py::object format = builtin("format");
+  py::object folder = global(g, "Path")(global(g, "DATA_ROOT")) / format(now.attr("year"), "04d") /
+                      format(now.attr("month"), "02d") / format(now.attr("day"), "02d");
+  make_folders(folder);
+  return py::str(folder);
+}
+
+/// Appends `text` to the file in text mode, so the platform's line ends apply and characters
+/// that UTF-8 cannot carry (lone surrogates) are dropped.
+py::object safe_write_append(const py::dict& g, Args& a) {
+  py::object path = global(g, "Path")(a[0]);
+  make_folders(path.attr("parent"));
+  py::object file =
+      builtin("open")(path, "a", py::arg("encoding") = "utf-8", py::arg("errors") = "ignore");
+  // The with-statement: the file is closed also when the write fails, and an error of the close
+  // itself (a full disk shows there) is not lost.
+  py::object stream = file.attr("__enter__")();
+  try {
+    stream.attr("write")(a[1]);
+  } catch (py::error_already_set& e) {
+    auto or_none = [](py::handle h) {
+      return h ? py::reinterpret_borrow<py::object>(h) : py::none();
+    };
+    if (!py::bool_(file.attr("__exit__")(e.type(), e.value(), or_none(e.trace())))) throw;
+    return py::none();
+  }
+  file.attr("__exit__")(py::none(), py::none(), py::none());
+  return py::none();
+}
+
+}  // namespace
+
+void bind_paths(const ModuleContext& ctx) {
+  const py::dict& g = ctx.globals;
+  ctx.def({"ensure_dir", {pyglue::arg("path", pyglue::Kind::str)}, "str", [g](Args& a) {
+             return ensure_dir(g, a);
+           }});
+  ctx.def({"today_data_dir", {}, "str", [g](Args&) { return today_data_dir(g); }});
+  ctx.def({"_safe_write_append",
+           {pyglue::arg("path"), pyglue::arg("text", pyglue::Kind::str)},
+           std::nullopt,
+           [g](Args& a) { return safe_write_append(g, a); }});
+}
 
 }  // namespace sweep

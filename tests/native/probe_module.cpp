@@ -1,0 +1,7 @@
+// tests/native/probe_module.cpp: the test-only module _airtrace_probe.
+#include "tests/native/probes.h"
+
+PYBIND11_MODULE(_airtrace_probe, m, pybind11::mod_gil_not_used()) {
+  probes::bind_text_probe(m);
+  probes::bind_function_probe(m);
+}

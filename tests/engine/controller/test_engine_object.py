@@ -3,6 +3,7 @@
 import inspect
 import os
 import threading
+import time
 from datetime import datetime
 from types import SimpleNamespace
 
@@ -283,11 +284,35 @@ def test_shutdown_disconnects_every_session_with_close_as_fallback(eng_mod):
         ]
     )
     eng.shutdown()
+    once = {"a": ["disconnect", "close"], "b": ["disconnect", "close"], "c": ["disconnect"]}
+    assert per_session(log) == once
     eng.shutdown()
-    once = [("disconnect", "a"), ("close", "a"), ("disconnect", "b"), ("close", "b"),
-            ("disconnect", "c")]  # fmt: skip
-    assert log == once * 2
+    assert per_session(log) == {name: calls * 2 for name, calls in once.items()}
     assert len(eng._open_sessions) == 3
+
+
+def per_session(log):
+    calls = {}
+    for call, name in log:
+        calls.setdefault(name, []).append(call)
+    return calls
+
+
+def test_shutdown_ends_slow_sessions_side_by_side(eng_mod):
+    """A session whose disconnect waits (a worker reads on it) does not hold up the others."""
+    eng = build(eng_mod)
+    ended = []
+
+    class SlowSession:
+        def disconnect(self):
+            time.sleep(0.5)
+            ended.append(self)
+
+    eng._open_sessions.extend(SlowSession() for _ in range(40))
+    started = time.monotonic()
+    eng.shutdown()
+    assert time.monotonic() - started < 40 * 0.5 / 4
+    assert len(ended) == 40
 
 
 def test_shutdown_stops_the_pool_without_waiting(eng_mod):
@@ -317,11 +342,15 @@ def test_shutdown_tolerates_odd_state(eng_mod, sessions):
     assert eng.shutdown() is None
 
 
-def test_shutdown_lets_an_interrupt_through(eng_mod):
+@pytest.mark.parametrize("others", [0, 5])
+def test_shutdown_lets_an_interrupt_through(eng_mod, others):
     eng = build(eng_mod)
-    eng._open_sessions.append(Session([], "a", disconnect_error=KeyboardInterrupt()))
+    log = []
+    eng._open_sessions.append(Session(log, "a", disconnect_error=KeyboardInterrupt()))
+    eng._open_sessions.extend(Session(log, str(i)) for i in range(others))
     with pytest.raises(KeyboardInterrupt):
         eng.shutdown()
+    assert ("close", "a") not in log
 
 
 def test_engine_signatures(eng_mod):

@@ -40,7 +40,9 @@ def run_interruptible(operation: Callable[[], object], shutdown: Callable[[], No
         while thread.is_alive():
             thread.join(0.2)
     except KeyboardInterrupt:
-        shutdown()
+        # The engine's shutdown waits for its session disconnects, which a device that is busy
+        # answering can hold up for seconds; the user is not kept waiting for them.
+        threading.Thread(target=shutdown, name="airtrace-shutdown", daemon=True).start()
         thread.join(GRACE_SECONDS)
         raise Interrupted(finished=not thread.is_alive()) from None
     if "error" in outcome:

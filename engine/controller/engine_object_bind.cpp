@@ -1,5 +1,11 @@
 // engine/controller/engine_object_bind.cpp: the engine object: its run folder, configuration
 // store, log and progress outlets, and shutdown.
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <optional>
+
 #include "engine/bindings.h"
 #include "engine/frame/ordinary_error.h"
 
@@ -110,28 +116,75 @@ py::object progress(Args& a) {
   return py::none();
 }
 
-py::object shutdown(Args& a) {
+/// Disconnects one session, or closes it when disconnect() fails; ordinary errors are ignored.
+void end_session(py::handle session) {
+  try {
+    session.attr("disconnect")();
+  } catch (py::error_already_set& e) {
+    if (!is_ordinary(e)) throw;
+    ignoring_ordinary_errors([&] { session.attr("close")(); });
+  }
+}
+
+/// The sessions handed out one at a time to the threads that end them, and the first error
+/// that is not ordinary, which the caller raises once every thread is done.
+struct SessionQueue {
+  std::vector<py::object> sessions;
+  std::atomic<std::size_t> next{0};
+  std::mutex failure_lock;
+  std::optional<py::error_already_set> failure;
+};
+
+/// How many sessions are ended at once.
+constexpr std::size_t kEndingThreads = 32;
+
+/// Ends every session. A netmiko disconnect() waits up to about 10 seconds for a prompt when a
+/// worker is reading on the same session, so one session after the other a shutdown could hang
+/// the host for minutes; several threads bound it to about one such wait.
+void end_sessions(const py::dict& g, std::vector<py::object> sessions) {
+  if (sessions.size() <= 1) {
+    for (const py::object& session : sessions) end_session(session);
+    return;
+  }
+  auto queue = std::make_shared<SessionQueue>();
+  queue->sessions = std::move(sessions);
+  py::cpp_function work([queue] {
+    for (std::size_t i; (i = queue->next++) < queue->sessions.size();) {
+      try {
+        end_session(queue->sessions[i]);
+      } catch (py::error_already_set& e) {
+        std::lock_guard<std::mutex> hold(queue->failure_lock);
+        if (!queue->failure) queue->failure = e;
+        return;
+      }
+    }
+  });
+  std::vector<py::object> threads;
+  py::object thread_type = global(g, "threading").attr("Thread");
+  for (std::size_t k = 0; k < std::min(kEndingThreads, queue->sessions.size()); ++k) {
+    threads.push_back(thread_type(py::arg("target") = work, py::arg("daemon") = true));
+    threads.back().attr("start")();
+  }
+  for (const py::object& thread : threads) thread.attr("join")();
+  if (queue->failure) throw *queue->failure;
+}
+
+py::object shutdown(const py::dict& g, Args& a) {
   py::object self = a[0];
   ignoring_ordinary_errors([&] { self.attr("_shutdown_event").attr("set")(); });
   ignoring_ordinary_errors([&] {
     py::object executor = py::getattr(self, "executor", py::none());
     if (!executor.is_none()) executor.attr("shutdown")(py::arg("wait") = false);
   });
-  py::object sessions = py::list();
+  // The registry as it stands now: a session that a worker appends later is not ended here.
+  std::vector<py::object> sessions;
   ignoring_ordinary_errors([&] {
     py::object registered = py::getattr(self, "_open_sessions", py::none());
-    if (py::bool_(registered)) sessions = registered;
+    if (!py::bool_(registered)) return;
+    for (py::handle session : registered)
+      sessions.push_back(py::reinterpret_borrow<py::object>(session));
   });
-  ignoring_ordinary_errors([&] {
-    for (py::handle session : sessions) {
-      try {
-        session.attr("disconnect")();
-      } catch (py::error_already_set& e) {
-        if (!is_ordinary(e)) throw;
-        ignoring_ordinary_errors([&] { session.attr("close")(); });
-      }
-    }
-  });
+  end_sessions(g, std::move(sessions));
   return py::none();
 }
 
@@ -139,23 +192,25 @@ py::object shutdown(Args& a) {
 
 void bind_engine_object(const ModuleContext& ctx, py::dict& ns) {
   ns["__init__"] = ctx.method(
-      kOwner, {"__init__",
-               {pyglue::arg("self"),
-                pyglue::annotated("log_cb", "Optional[Callable[[str], None]]")
-                    .defaults_to(py::none()),
-                pyglue::annotated("progress_cb", "Optional[Callable[[int], None]]")
-                    .defaults_to(py::none()),
-                pyglue::annotated("ap_update_cb",
-                                  "Optional[Callable[[int, str, str, str, str], None]]")
-                    .defaults_to(py::none())},
-               std::nullopt,
-               [g = ctx.globals](Args& a) { return init(g, a); }});
+      kOwner,
+      {"__init__",
+       {pyglue::arg("self"),
+        pyglue::annotated("log_cb", "Optional[Callable[[str], None]]").defaults_to(py::none()),
+        pyglue::annotated("progress_cb", "Optional[Callable[[int], None]]").defaults_to(py::none()),
+        pyglue::annotated("ap_update_cb", "Optional[Callable[[int, str, str, str, str], None]]")
+            .defaults_to(py::none())},
+       std::nullopt,
+       [g = ctx.globals](Args& a) { return init(g, a); }});
   ns["_log"] = ctx.method(
       kOwner, {"_log", {pyglue::arg("self"), pyglue::arg("msg", Kind::str)}, std::nullopt, log});
-  ns["_progress"] = ctx.method(
-      kOwner,
-      {"_progress", {pyglue::arg("self"), pyglue::arg("pct", Kind::integer)}, std::nullopt, progress});
-  ns["shutdown"] = ctx.method(kOwner, {"shutdown", {pyglue::arg("self")}, std::nullopt, shutdown});
+  ns["_progress"] = ctx.method(kOwner, {"_progress",
+                                        {pyglue::arg("self"), pyglue::arg("pct", Kind::integer)},
+                                        std::nullopt,
+                                        progress});
+  ns["shutdown"] = ctx.method(
+      kOwner, {"shutdown", {pyglue::arg("self")}, std::nullopt, [g = ctx.globals](Args& a) {
+                 return shutdown(g, a);
+               }});
 }
 
 }  // namespace sweep

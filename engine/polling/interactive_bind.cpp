@@ -1,8 +1,113 @@
-// engine/polling/interactive_bind.cpp: placeholder until this concept is bound.
+// engine/polling/interactive_bind.cpp: run_command_interactive, one long prompting command (a
+// file transfer, an image download) on the raw channel of an AP session; SpecialCmdCheck is bound
+// beside it.
 #include "engine/bindings.h"
+#include "engine/polling/command_text.h"
+#include "engine/polling/interactive.h"
+#include "engine/polling/py_values.h"
+#include "engine/polling/special_commands_bind.h"
+#include "pyglue/errors.h"
+#include "pyglue/unicode_db.h"
 
 namespace sweep {
+namespace {
 
-void bind_interactive(const ModuleContext&, py::dict&) {}
+using pyglue::Args;
+
+/// The longest an interactive run may take, in seconds.
+constexpr int kRunLimit = 3600;
+
+struct InteractiveRun {
+  py::object self, conn, ftp_user, ftp_pass;
+  bool image_download = false;
+  std::string buffer;  // UTF-8 of everything received since the start or the last answer
+
+  /// Reads the channel once, keeps the text and logs it (an image download logs only its first
+  /// run of progress marks).
+  void read_once() {
+    py::object text = conn.attr("read_channel")();
+    if (!truthy(text)) return;
+    if (!PyUnicode_Check(text.ptr())) {
+      PyErr_Format(PyExc_TypeError, "can only concatenate str (not \"%s\") to str",
+                   Py_TYPE(text.ptr())->tp_name);
+      throw py::error_already_set();
+    }
+    std::string chunk = pyglue::utf8(text);
+    buffer += chunk;
+    if (!image_download) {
+      self.attr("_log")(text);
+    } else if (std::string_view run = first_progress_run(chunk); !run.empty()) {
+      self.attr("_log")(pyglue::from_utf8(std::string(run)));
+    }
+  }
+
+  /// Answers the prompt in the buffer, if there is one to answer; the buffer then starts afresh.
+  bool answer_prompt() {
+    PromptAnswer answer = prompt_to_answer(buffer, truthy(ftp_user), truthy(ftp_pass));
+    if (answer == PromptAnswer::none) return false;
+    py::object reply;
+    if (answer == PromptAnswer::username) {
+      reply = ftp_user + py::str("\n");
+    } else if (answer == PromptAnswer::password) {
+      reply = ftp_pass + py::str("\n");
+    } else {
+      reply = py::str(std::string(fixed_answer(answer)));
+    }
+    conn.attr("write_channel")(reply);
+    buffer.clear();
+    return true;
+  }
+
+  bool completed() {
+    if (has_completion_marker(buffer)) return true;
+    py::object base_prompt = conn.attr("base_prompt");
+    if (!PyUnicode_Check(base_prompt.ptr())) {
+      // Let str.endswith decide (a tuple of prompts, or its own TypeError).
+      py::str trimmed =
+          pyglue::from_utf8(std::string(pyglue::text::strip(buffer, pyglue::python_unicode_db())));
+      return truthy(trimmed.attr("endswith")(base_prompt));
+    }
+    return prompt_is_back(buffer, pyglue::utf8(base_prompt), pyglue::python_unicode_db());
+  }
+};
+
+py::object py_run_command_interactive(const py::dict& g, Args& a) {
+  InteractiveRun run{a[0], a[1], a[3], a[4], false, {}};
+  py::object cmd = a[2];
+  py::object lowered = cmd.attr("lower")();
+  run.image_download = PyUnicode_Check(lowered.ptr()) && is_image_download(pyglue::utf8(lowered));
+  run.conn.attr("write_channel")(cmd + py::str("\n"));
+  py::object start = global(g, "time").attr("time")();
+  for (;;) {
+    global(g, "time").attr("sleep")(1);
+    // A disconnected session keeps answering reads with empty text, so a shutdown has to be
+    // seen here or the run would go on until the time limit.
+    if (truthy(run.self.attr("_shutdown_event").attr("is_set")())) {
+      throw pyglue::RuntimeError("Shutdown requested");
+    }
+    run.read_once();
+    // The limit also holds for cycles that answer a prompt: a device that keeps prompting must
+    // not keep the run alive past it.
+    if (!run.answer_prompt() && run.completed()) break;
+    py::object elapsed = global(g, "time").attr("time")() - start;
+    if (elapsed > py::int_(kRunLimit)) throw pyglue::RuntimeError("Command timed out");
+  }
+  std::string_view message = result_message(run.buffer, pyglue::python_unicode_db());
+  run.self.attr("_log")(pyglue::from_utf8("[IMAGE DOWNLOAD] Result: " + std::string(message)));
+  return pyglue::from_utf8(run.buffer);
+}
+
+}  // namespace
+
+void bind_interactive(const ModuleContext& ctx, py::dict& ns) {
+  ns["run_command_interactive"] = ctx.method(
+      "SweepCore", {"run_command_interactive",
+                    {pyglue::arg("self"), pyglue::arg("conn"), pyglue::arg("cmd"),
+                     pyglue::arg("ftp_user").defaults_to(py::none()),
+                     pyglue::arg("ftp_pass").defaults_to(py::none())},
+                    std::nullopt,
+                    [g = ctx.globals](Args& a) { return py_run_command_interactive(g, a); }});
+  bind_special_commands(ctx, ns);
+}
 
 }  // namespace sweep

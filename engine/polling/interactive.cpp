@@ -1,0 +1,99 @@
+// engine/polling/interactive.cpp: the device's side of an interactive command run.
+#include "engine/polling/interactive.h"
+
+#include "engine/polling/command_text.h"
+
+namespace sweep {
+namespace {
+
+namespace text = pyglue::text;
+
+bool ends_like_prompt(std::string_view line) {
+  return !line.empty() && (line.back() == '#' || line.back() == '>');
+}
+
+/// The last line of the trimmed `s` for which `wanted(trimmed line)` holds, walking backwards.
+template <typename Wanted>
+std::string_view last_line_where(std::string_view s, const text::UnicodeDb& db, Wanted wanted) {
+  std::string_view found;
+  text::for_each_line(text::strip(s, db), [&](std::string_view line) {
+    std::string_view trimmed = text::strip(line, db);
+    if (wanted(trimmed)) found = trimmed;
+    return true;
+  });
+  return found;
+}
+
+}  // namespace
+
+PromptAnswer prompt_to_answer(std::string_view buffer, bool have_user, bool have_password) {
+  if (have_user && contains_lowered(buffer, "username:")) return PromptAnswer::username;
+  if (have_password && contains_lowered(buffer, "password:")) return PromptAnswer::password;
+  if (contains_lowered(buffer, "[confirm]")) return PromptAnswer::confirm;
+  if (contains_lowered(buffer, "(yes/no)")) return PromptAnswer::yes_no;
+  return PromptAnswer::none;
+}
+
+std::string_view fixed_answer(PromptAnswer answer) {
+  switch (answer) {
+    case PromptAnswer::confirm:
+      return "\n";
+    case PromptAnswer::yes_no:
+      return "yes\n";
+    default:
+      return {};
+  }
+}
+
+bool has_completion_marker(std::string_view buffer) {
+  static constexpr std::string_view kMarkers[] = {
+      "archive done",
+      "archive download completed",
+      "image transfer complete",
+      "extracting images",
+      "error",
+      "failed",
+      "fail",
+      "no such file",
+      "permission denied",
+      "connection refused",
+      "timed out",
+  };
+  for (std::string_view marker : kMarkers) {
+    if (contains_lowered(buffer, marker)) return true;
+  }
+  return false;
+}
+
+bool prompt_is_back(std::string_view buffer, std::string_view base_prompt,
+                    const text::UnicodeDb& db) {
+  std::string_view trimmed = text::strip(buffer, db);
+  if (trimmed.size() >= base_prompt.size() &&
+      trimmed.substr(trimmed.size() - base_prompt.size()) == base_prompt) {
+    return true;
+  }
+  std::string_view last_line;
+  text::for_each_line(trimmed, [&](std::string_view line) {
+    last_line = line;
+    return true;
+  });
+  return ends_like_prompt(last_line) && last_line.substr(0, base_prompt.size()) == base_prompt;
+}
+
+std::string_view first_progress_run(std::string_view text) {
+  std::size_t start = text.find_first_of("!.");
+  if (start == std::string_view::npos) return {};
+  std::size_t end = text.find_first_not_of("!.", start);
+  return text.substr(start, end == std::string_view::npos ? end : end - start);
+}
+
+std::string_view result_message(std::string_view buffer, const text::UnicodeDb& db) {
+  return last_line_where(
+      buffer, db, [](std::string_view line) { return !line.empty() && !ends_like_prompt(line); });
+}
+
+std::string_view transfer_result(std::string_view output, const text::UnicodeDb& db) {
+  return last_line_where(output, db, [](std::string_view line) { return !line.empty(); });
+}
+
+}  // namespace sweep

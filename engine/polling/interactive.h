@@ -1,0 +1,45 @@
+// engine/polling/interactive.h: reading the device's side of an interactive command run
+// (a file transfer or an image download): the prompts to answer, the signs of completion, the
+// progress marks and the result line.
+#pragma once
+
+#include <string_view>
+
+#include "pyglue/text.h"
+
+namespace sweep {
+
+/// The prompt answer of a run, tested in this order on the text received since the last answer.
+enum class PromptAnswer { none, username, password, confirm, yes_no };
+
+/// The prompt in `buffer` that the run answers: "username:" only with a user name to give,
+/// "password:" only with a password to give, then "[confirm]", then "(yes/no)"; case ignored.
+PromptAnswer prompt_to_answer(std::string_view buffer, bool have_user, bool have_password);
+
+/// The fixed text written for a confirm or yes/no prompt (the user name and password come from
+/// the caller).
+std::string_view fixed_answer(PromptAnswer answer);
+
+/// Whether `buffer` holds one of the words by which a device reports the end of a transfer
+/// (done, completed, error, failed, refused, timed out ...); case ignored.
+bool has_completion_marker(std::string_view buffer);
+
+/// Whether the device's prompt is back: the trimmed buffer ends with `base_prompt`, or its last
+/// line begins with `base_prompt` and ends with "#" or ">" (a session's base prompt leaves out
+/// the terminator and may be cut short).
+bool prompt_is_back(std::string_view buffer, std::string_view base_prompt,
+                    const pyglue::text::UnicodeDb& db);
+
+/// The first run of "!" and "." in `text` (the progress marks of an image download), or an
+/// empty view when there is none.
+std::string_view first_progress_run(std::string_view text);
+
+/// The run's result message: the last line of the trimmed buffer that, trimmed, is neither
+/// empty nor ends with "#" or ">" (a prompt); empty when there is none.
+std::string_view result_message(std::string_view buffer, const pyglue::text::UnicodeDb& db);
+
+/// The result that the per-AP log records for a transfer: the last line of the trimmed output
+/// that is not empty after trimming (a prompt line counts); empty when there is none.
+std::string_view transfer_result(std::string_view output, const pyglue::text::UnicodeDb& db);
+
+}  // namespace sweep

@@ -1,0 +1,29 @@
+// engine/polling/password_mask.h: how an "ip sftp password " command is shown in log lines and
+// log files, so that the file server's password never reaches either.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "pyglue/text.h"
+
+namespace sweep {
+
+inline constexpr std::string_view kSftpPasswordPrefix = "ip sftp password ";
+/// A fixed mask: its length says nothing about the password's.
+inline constexpr std::string_view kPasswordMask = "********";
+
+/// `command` (the text sent to the AP) as logs show it: for a command that begins with
+/// "ip sftp password ", the prefix followed by the mask; any other command unchanged.
+std::string shown_command(std::string_view command);
+
+/// A command-list entry as logs show it: when the command the entry sends (trimmed, or the inner
+/// text of a %...% entry) is a password command, the entry up to the end of the prefix followed
+/// by the mask; any other entry unchanged.
+std::string shown_entry(std::string_view entry, const pyglue::text::UnicodeDb& db);
+
+/// The output of `command` as the log file keeps it: for a password command, every occurrence
+/// of its password (a device that echoes it) replaced by the mask; otherwise unchanged.
+std::string shown_output(std::string_view command, std::string_view output);
+
+}  // namespace sweep

@@ -1,0 +1,27 @@
+// engine/polling/special_commands.h: the entries of a command list that are not plain device
+// commands: waits (sleep_N, pause(N)) and confirmed commands (%cmd%).
+#pragma once
+
+#include <string_view>
+
+#include "pyglue/text.h"
+
+namespace sweep {
+
+/// The longest wait a command list may ask for, in seconds.
+inline constexpr int kLongestWait = 3600;
+
+struct ClassifiedEntry {
+  enum class Kind { wait, confirmed, plain };
+  Kind kind;
+  /// wait: the decimal digits of N as written (any Unicode decimal digits, for int());
+  /// confirmed: the inner command, trimmed; plain: the trimmed entry. A view into the entry.
+  std::string_view text;
+};
+
+/// Classifies one command-list entry after trimming it as str.strip() does: a wait matches
+/// (?i)^(sleep|pause)[_(](\d+)\)?$, a confirmed command is wrapped in "%" and longer than four
+/// characters; everything else is plain.
+ClassifiedEntry classify_entry(std::string_view entry, const pyglue::text::UnicodeDb& db);
+
+}  // namespace sweep

@@ -1,0 +1,71 @@
+// flashcheck/ap_status.cpp: findings, status row and decision order of one AP.
+#include "flashcheck/ap_status.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace flashcheck {
+
+ApFindings analyse_log(std::string_view text, std::string_view file_name,
+                       const pyglue::text::UnicodeDb& db, long max_digits) {
+  ApFindings ap;
+  std::optional<std::string> host = hostname_from_run_header(text);
+  ap.ap_name = host ? *host : std::string(file_name);
+  ModelSignature model = model_from_log(text, db);
+  ap.model_sig = model.signature ? *model.signature : "UNKNOWN";
+  ap.model_allowed = model.allowed;
+  ap.ip = ip_from_text(text);
+  ap.cnss = cnssdaemon_log_present(text);
+  ap.primary = version_check(text, ImageSlot::primary, db, max_digits);
+  ap.backup = version_check(text, ImageSlot::backup, db, max_digits);
+  ap.boot_partition = current_boot_partition(text, db);
+  ap.integrity_failed = image_integrity_failed(text, db);
+  ap.part2 = part2_mem_available_mb(text, db);
+  return ap;
+}
+
+RecoveryGroup classify(const ApFindings& ap) {
+  auto truthy = [](std::optional<bool> flag) { return flag.value_or(false); };
+  if (truthy(ap.integrity_failed)) return RecoveryGroup::image_integrity_check_failed;
+  if (ap.part2.megabytes && *ap.part2.megabytes < 20.0) return RecoveryGroup::devshell;
+  if (!truthy(ap.model_allowed)) return RecoveryGroup::none;
+  if (ap.cnss && truthy(ap.primary.flag)) {
+    // A buggy primary booted from part1 with low flash; not booted from part1, or with enough
+    // flash, the AP needs no recovery (the partition-safe-but-low group has no rule of its own).
+    bool swap = truthy(ap.boot_partition.flag) && truthy(ap.part2.low);
+    return swap ? RecoveryGroup::image_partition_swap : RecoveryGroup::none;
+  }
+  return truthy(ap.backup.flag) ? RecoveryGroup::simple_archive_download : RecoveryGroup::none;
+}
+
+std::string flag_text(std::optional<bool> flag) {
+  if (!flag) return "None";
+  return *flag ? "True" : "False";
+}
+
+std::string two_decimals(double value) {
+  if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
+  if (std::isnan(value)) return "nan";
+  // to_chars is correctly rounded, as the runtime's own formatting is.
+  char buffer[400];
+  auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
+  return std::string(buffer, result.ptr);
+}
+
+StatusRow status_row(const ApFindings& ap) {
+  auto text_or_empty = [](const std::optional<std::string>& s) { return s ? *s : std::string(); };
+  return {
+      ap.ap_name,
+      ap.model_sig,
+      text_or_empty(ap.primary.text),
+      flag_text(ap.primary.flag),
+      text_or_empty(ap.backup.text),
+      flag_text(ap.backup.flag),
+      text_or_empty(ap.boot_partition.text),
+      flag_text(ap.integrity_failed),
+      ap.part2.megabytes ? two_decimals(*ap.part2.megabytes) : std::string(),
+      flag_text(ap.part2.low),
+  };
+}
+
+}  // namespace flashcheck

@@ -1,0 +1,73 @@
+// flashcheck/ap_status.h: one AP's findings, its status row and its recovery group.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "flashcheck/flash_checks.h"
+#include "flashcheck/log_readers.h"
+#include "pyglue/text.h"
+
+namespace flashcheck {
+
+/// Everything the analysis reads from one AP log.
+struct ApFindings {
+  std::string ap_name;    // the run header's hostname, else the log's file name
+  std::string model_sig;  // "UNKNOWN" when the log has no software banner
+  std::optional<bool> model_allowed;
+  std::string ip;
+  bool cnss = false;
+  Finding primary, backup, boot_partition;
+  std::optional<bool> integrity_failed;
+  FreeSpace part2;
+};
+
+/// All checks on the decoded text of one log named `file_name`, in the order of the analysis.
+/// Throws pyglue::ValueError as part2_mem_available_mb does.
+ApFindings analyse_log(std::string_view text, std::string_view file_name,
+                       const pyglue::text::UnicodeDb& db, long max_digits);
+
+/// The recovery groups, in the order of the report; `none` places the AP in no group.
+enum class RecoveryGroup {
+  image_partition_swap,
+  devshell,
+  simple_archive_download,
+  image_integrity_check_failed,
+  partition_safe_but_clean_up_reccomended,
+  none,
+};
+inline constexpr std::size_t kGroupCount = 5;
+
+/// The decision order: integrity failure, then very low flash on any model, then the checked
+/// models by cnss evidence, primary and backup image, boot partition and low flash.
+RecoveryGroup classify(const ApFindings& ap);
+
+inline constexpr std::array<std::string_view, 10> kStatusHeaders = {
+    "AP Name",      "Model",          "Primary Image",          "Primary Buggy", "Backup Image",
+    "Backup Buggy", "Boot Partition", "Image Integrity Failed", "Part2 Free MB", "Low Memory"};
+using StatusRow = std::array<std::string, kStatusHeaders.size()>;
+
+/// The status row's texts, in the order of kStatusHeaders.
+StatusRow status_row(const ApFindings& ap);
+
+/// The text of a flag as str() gives it: "True", "False" or "None".
+std::string flag_text(std::optional<bool> flag);
+/// format(value, ".2f").
+std::string two_decimals(double value);
+
+}  // namespace flashcheck
+
+namespace flashcheck {
+
+/// The "recovery" text of the vulnerable-AP records of each group.
+inline constexpr std::array<std::string_view, kGroupCount> kRecoveryTexts = {
+    "Recover with image partition swap",
+    "Recover with devshell",
+    "Safe state but AP has buggy image in the backup partition",
+    "Image integrity check has failed for these APs",
+    "Partition is safe but the flash storage is low",
+};
+
+}  // namespace flashcheck

@@ -1,0 +1,29 @@
+// flashcheck/module.cpp: start-up of BootAudit: the runtime names it works with, then its
+// functions in their fixed order. Nothing else runs at import.
+#include <pybind11/pybind11.h>
+
+#include "flashcheck/bindings.h"
+
+namespace py = pybind11;
+
+PYBIND11_MODULE(BootAudit, m, py::mod_gil_not_used()) {
+  using namespace flashcheck;
+  const ModuleContext ctx{m, m.attr("__dict__"), pyglue::make_function_type("BootAudit.function")};
+
+  for (const char* name : {"os", "re", "string"}) ctx.bind(name, py::module_::import(name));
+  ctx.bind("datetime", py::module_::import("datetime").attr("datetime"));
+  py::module_ typing = py::module_::import("typing");
+  for (const char* name : {"Dict", "List", "Optional", "Tuple"}) ctx.bind(name, typing.attr(name));
+
+  ctx.def(read_lines_def());
+  ctx.def(ap_hostname_from_run_header_def());
+  ctx.def(ap_model_from_log_def());
+  ctx.def(primary_version_check_def());
+  ctx.def(backup_version_check_def());
+  ctx.def(cnssdaemon_log_present_def());
+  ctx.def(current_boot_partition_def());
+  ctx.def(image_integrity_failed_def());
+  ctx.def(part2_mem_available_mb_def());
+  ctx.def(analyze_logs_def(ctx));
+  ctx.def(ap_ip_from_run_header_def());
+}

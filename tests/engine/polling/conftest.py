@@ -1,0 +1,74 @@
+"""Fixtures of the AP polling tests: the engine with its session factory, clock, port check and
+file helpers replaced where the tests need it."""
+
+import pytest
+
+from .fakes import (
+    FakeClock,
+    FakeFleet,
+    FakeIni,
+    _IniStore,
+    _safe_filename,
+    _safe_write_append,
+)
+
+
+@pytest.fixture
+def fleet(sweep, monkeypatch):
+    """The fake session factory installed as the module's ConnectHandler."""
+    fleet = FakeFleet()
+    monkeypatch.setattr(sweep, "ConnectHandler", fleet)
+    return fleet
+
+
+@pytest.fixture
+def clock(sweep, monkeypatch):
+    """A fake clock installed as the module's `time`."""
+    fake = FakeClock()
+    monkeypatch.setattr(sweep, "time", fake)
+    return fake
+
+
+@pytest.fixture
+def port_checks(sweep, monkeypatch):
+    """ssh_port_open replaced: every address answers, except those added to `closed`."""
+    calls, closed = [], set()
+
+    def ssh_port_open(ip, port=22, timeout=5):
+        calls.append((ip, port, timeout))
+        return ip not in closed
+
+    monkeypatch.setattr(sweep, "ssh_port_open", ssh_port_open, raising=False)
+    return calls, closed
+
+
+@pytest.fixture
+def file_helpers(sweep, monkeypatch):
+    """The file helpers and the store class, where the module does not have them yet."""
+    for name, value in [
+        ("_safe_filename", _safe_filename),
+        ("_safe_write_append", _safe_write_append),
+        ("IniStore", _IniStore),
+    ]:
+        if not hasattr(sweep, name):
+            monkeypatch.setattr(sweep, name, value, raising=False)
+
+
+@pytest.fixture
+def lines():
+    """The log lines an engine sent to its log_cb."""
+    return []
+
+
+@pytest.fixture
+def engine(sweep, file_helpers, port_checks, fleet, lines):
+    """An engine logging into `lines`, with AP and file-server logins in a small store."""
+    eng = sweep.SweepCore(log_cb=lines.append)
+    eng.ini = FakeIni(
+        {
+            "AP": {"ap_user": "apuser", "ap_pasw": "ap-secret", "ap_enable": "en-secret"},
+            "FTP": {"ftp_user": "ftpuser", "ftp_pasw": "ftp-secret"},
+        }
+    )
+    lines.clear()
+    return eng

@@ -1,0 +1,53 @@
+"""compute_max_workers: the poller's worker count for a number of APs."""
+
+import math
+
+import pytest
+
+WORKER_TABLE = [
+    (-5, 1),
+    (0, 1),
+    (1, 1),
+    (49, 49),
+    (50, 25),
+    (99, 50),
+    (100, 25),
+    (101, 26),
+    (499, 125),
+    (500, 50),
+    (501, 51),
+    (1000, 100),
+    (5000, 500),
+    (12.9, 12),
+    (True, 1),
+    (-(2**70), 1),
+]
+
+
+@pytest.mark.parametrize(("count", "workers"), WORKER_TABLE)
+def test_compute_max_workers_table(sweep, count, workers):
+    result = sweep.compute_max_workers(count)
+    assert result == workers
+    assert type(result) is int
+
+
+@pytest.mark.parametrize("count", [2**53 - 1, 2**53, 2**53 + 1, 2**60 + 7, 10**20 + 3])
+def test_compute_max_workers_large_counts_divide_as_the_runtime_does(sweep, count):
+    assert sweep.compute_max_workers(count) == max(1, math.ceil(count / 10))
+
+
+def test_compute_max_workers_beyond_the_float_range_raises_overflow(sweep):
+    with pytest.raises(OverflowError):
+        sweep.compute_max_workers(10**400)
+
+
+@pytest.mark.parametrize("count", ["10", None, [3]])
+def test_compute_max_workers_rejects_what_is_no_number(sweep, count):
+    with pytest.raises(TypeError):
+        sweep.compute_max_workers(count)
+
+
+def test_compute_max_workers_signature(sweep):
+    fn = sweep.compute_max_workers
+    assert fn.__annotations__ == {"ap_filtered_cnt": "int", "return": "int"}
+    assert fn(ap_filtered_cnt=60) == 30

@@ -3,6 +3,9 @@
 #include "engine/bindings.h"
 #include "engine/controller/wlc_session.h"
 #include "engine/frame/ordinary_error.h"
+#include "engine/polling/ap_log.h"
+#include "engine/polling/poller.h"
+#include "engine/polling/py_values.h"
 
 namespace sweep {
 namespace {
@@ -86,8 +89,8 @@ struct Entry {
 };
 
 Entry classify(const py::object& self, py::handle cmd) {
-  py::tuple t(self.attr("SpecialCmdCheck")(cmd));
-  return {t[0], t[1], t[2], t[3]};
+  std::vector<py::object> values = unpack(self.attr("SpecialCmdCheck")(cmd), 4);
+  return {values[0], values[1], values[2], values[3]};
 }
 
 /// The output of one command: typed with its confirmation, or sent and waited for.
@@ -118,10 +121,10 @@ py::object run_wlc_cmds(const py::dict& g, Args& a) {
   auto append = [&](const py::object& text) { global(g, "_safe_write_append")(path, text); };
 
   py::str timestamp(global(g, "datetime").attr("now")().attr("isoformat")());
-  append(
-      utf8_str(controller::run_header(pyglue::utf8(timestamp), pyglue::utf8(py::str(hostname)))));
-  const std::size_t total = cmds.size();
-  std::size_t count = 0;
+  append(utf8_str(
+      controller::wlc_run_header(pyglue::utf8(timestamp), pyglue::utf8(py::str(hostname)))));
+  const auto total = static_cast<std::int64_t>(cmds.size());
+  std::int64_t count = 0;
   for (py::handle cmd : py::iter(cmds)) {
     ++count;
     Entry entry = classify(self, cmd);
@@ -130,16 +133,16 @@ py::object run_wlc_cmds(const py::dict& g, Args& a) {
       py::str seconds(entry.seconds);
       self.attr("_log")(py::str("[SLEEP] Waiting ") + seconds +
                         py::str("s before next command..."));
-      append(utf8_str(controller::wait_block(pyglue::utf8(seconds))));
+      append(utf8_str(wait_block(pyglue::utf8(seconds))));
       global(g, "time").attr("sleep")(entry.seconds);
     } else if (!is_special || !entry.command.is_none()) {
       py::str command(entry.command);
       self.attr("_log")(py::str("[WLC] Running: ") + command);
-      append(utf8_str(controller::command_block(pyglue::utf8(command))));
+      append(utf8_str(command_header(pyglue::utf8(command))));
       append(py::str(run_command(g, conn, entry)) + py::str("\n"));
     }
     // Waits and skipped entries count for the progress as much as commands do.
-    self.attr("_progress")(controller::progress_percent(count, total));
+    self.attr("_progress")(progress_percent(count, total));
   }
   conn.attr("disconnect")();
   self.attr("_log")(py::str("[WLC] Done. Output: ") + py::str(path));

@@ -18,7 +18,7 @@ class Context:
     workdir: Path
     verbose: bool = False
     debug: bool = False
-    console: Console = field(default_factory=Console)
+    console: Console = field(default_factory=lambda: Console(soft_wrap=True))
     _sink: LogSink | None = None
     _engine: object | None = None
 

@@ -24,8 +24,6 @@ constexpr int kAnswerPauseSeconds = 2;
   throw py::error_already_set();
 }
 
-py::str utf8_str(const std::string& text) { return pyglue::from_utf8(text); }
-
 /// The keyword arguments of the session factory, in their fixed order; nothing else is passed.
 py::dict session_params(const py::object& ini, const py::object& ip) {
   py::dict params;
@@ -117,11 +115,11 @@ py::object run_wlc_cmds(const py::dict& g, Args& a) {
   // The hostname comes from the device: only a safe stem of it may name a file.
   py::str stem(global(g, "_safe_filename")(hostname));
   py::object path = global(g, "os").attr("path").attr("join")(
-      self.attr("data_dir"), utf8_str(controller::output_file_name(pyglue::utf8(stem))));
+      self.attr("data_dir"), pyglue::from_utf8(controller::output_file_name(pyglue::utf8(stem))));
   auto append = [&](const py::object& text) { global(g, "_safe_write_append")(path, text); };
 
   py::str timestamp(global(g, "datetime").attr("now")().attr("isoformat")());
-  append(utf8_str(
+  append(pyglue::from_utf8(
       controller::wlc_run_header(pyglue::utf8(timestamp), pyglue::utf8(py::str(hostname)))));
   const auto total = static_cast<std::int64_t>(cmds.size());
   std::int64_t count = 0;
@@ -133,12 +131,12 @@ py::object run_wlc_cmds(const py::dict& g, Args& a) {
       py::str seconds(entry.seconds);
       self.attr("_log")(py::str("[SLEEP] Waiting ") + seconds +
                         py::str("s before next command..."));
-      append(utf8_str(wait_block(pyglue::utf8(seconds))));
+      append(pyglue::from_utf8(wait_block(pyglue::utf8(seconds))));
       global(g, "time").attr("sleep")(entry.seconds);
     } else if (!is_special || !entry.command.is_none()) {
       py::str command(entry.command);
       self.attr("_log")(py::str("[WLC] Running: ") + command);
-      append(utf8_str(command_header(pyglue::utf8(command))));
+      append(pyglue::from_utf8(command_header(pyglue::utf8(command))));
       append(py::str(run_command(g, conn, entry)) + py::str("\n"));
     }
     // Waits and skipped entries count for the progress as much as commands do.

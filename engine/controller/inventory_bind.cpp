@@ -2,6 +2,8 @@
 #include "engine/bindings.h"
 #include "engine/controller/ap_list_file.h"
 #include "engine/controller/inventory.h"
+#include "engine/frame/model_fragments.h"
+#include "engine/frame/model_fragments_bind.h"
 
 namespace sweep {
 namespace {
@@ -18,12 +20,11 @@ bool narrows_to_flash_models(const py::object& self) {
 }
 
 py::list flash_models_only(const py::dict& g, const py::list& rows) {
-  std::vector<std::string> fragments;
-  for (py::handle fragment : global(g, "QCA_PREFIXES")) fragments.push_back(pyglue::utf8(fragment));
+  std::vector<std::string> fragments = model_fragments(g);
   py::list kept;
   for (py::handle row : rows) {
     std::string upper = pyglue::utf8(row.attr("model").attr("upper")());
-    if (controller::has_any_fragment(upper, fragments)) kept.append(row);
+    if (matches_any_fragment(upper, fragments)) kept.append(row);
   }
   return kept;
 }

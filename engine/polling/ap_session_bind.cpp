@@ -1,6 +1,7 @@
 // engine/polling/ap_session_bind.cpp: _ap_connect_params (the session parameters of an AP) and
 // _ap_send_command (one command on an open AP session).
 #include "engine/bindings.h"
+#include "engine/frame/model_fragments_bind.h"
 #include "engine/frame/ordinary_error.h"
 #include "engine/polling/ap_session.h"
 #include "engine/polling/py_values.h"
@@ -12,21 +13,6 @@ using pyglue::Args;
 using pyglue::Kind;
 
 constexpr const char* kOwner = "SweepCore";
-
-/// The fragments of QCA_PREFIXES as UTF-8, with the error of `fragment in model` for one that is
-/// not text.
-std::vector<std::string> model_fragments(const py::dict& g) {
-  std::vector<std::string> fragments;
-  for (py::handle fragment : global(g, "QCA_PREFIXES")) {
-    if (!PyUnicode_Check(fragment.ptr())) {
-      PyErr_Format(PyExc_TypeError, "'in <string>' requires string as left operand, not %s",
-                   Py_TYPE(fragment.ptr())->tp_name);
-      throw py::error_already_set();
-    }
-    fragments.push_back(pyglue::utf8(fragment));
-  }
-  return fragments;
-}
 
 py::object py_ap_connect_params(const py::dict& g, Args& a) {
   py::object self = a[0], ip = a[1], model = a[2];

@@ -59,6 +59,16 @@ def test_narrowing_follows_the_module_fragments(sweep, engine, monkeypatch):
     assert [row.name for row in engine.fetch_full_ap_list()] == ["AP-20"]
 
 
+@pytest.mark.usefixtures("controller")
+def test_a_fragment_that_is_not_text_fails_as_a_substring_test(sweep, engine, monkeypatch):
+    monkeypatch.setattr(sweep, "QCA_PREFIXES", ("9120", 9130))
+    engine.workflow = "AP Flash Checker"
+    with pytest.raises(
+        TypeError, match=r"^'in <string>' requires string as left operand, not int$"
+    ):
+        engine.fetch_full_ap_list()
+
+
 def test_both_files_the_log_and_the_session(sweep, engine, controller, recorder):
     engine.workflow = "AP Flash Checker"
     rows = engine.fetch_full_ap_list()

@@ -6,6 +6,7 @@
 #include "engine/polling/ap_log.h"
 #include "engine/polling/poller.h"
 #include "engine/polling/py_values.h"
+#include "engine/polling/special_commands_bind.h"
 
 namespace sweep {
 namespace {
@@ -16,8 +17,6 @@ using pyglue::Kind;
 constexpr const char* kOwner = "SweepCore";
 constexpr int kLoginAttempts = 3;
 constexpr int kLoginPauseSeconds = 3;
-constexpr int kConfirmPauseSeconds = 3;
-constexpr int kAnswerPauseSeconds = 2;
 
 [[noreturn]] void raise(PyObject* type, const py::str& message) {
   py::set_error(type, message);
@@ -96,13 +95,7 @@ py::object run_command(const py::dict& g, const py::object& conn, const Entry& e
   if (!py::bool_(entry.needs_confirm)) {
     return conn.attr("send_command")(entry.command, py::arg("read_timeout") = 120);
   }
-  // A confirmed command prompts instead of returning to the prompt, so it is typed, answered
-  // and read back after fixed pauses.
-  conn.attr("write_channel")(entry.command + py::str("\n"));
-  global(g, "time").attr("sleep")(kConfirmPauseSeconds);
-  conn.attr("write_channel")("y\n");
-  global(g, "time").attr("sleep")(kAnswerPauseSeconds);
-  return conn.attr("read_channel")();
+  return run_confirmed_command(g, conn, entry.command);
 }
 
 py::object run_wlc_cmds(const py::dict& g, Args& a) {

@@ -10,6 +10,7 @@
 #include "engine/polling/interactive.h"
 #include "engine/polling/password_mask.h"
 #include "engine/polling/py_values.h"
+#include "engine/polling/special_commands_bind.h"
 #include "pyglue/unicode_db.h"
 
 namespace sweep {
@@ -173,11 +174,7 @@ class ApPoll {
       std::string trimmed = require_text(output.attr("strip")(), "transfer output");
       append(transfer_result_piece(transfer_result(trimmed, pyglue::python_unicode_db())));
     } else if (truthy(needs_confirm)) {
-      conn.attr("write_channel")(command + py::str("\n"));
-      sleep(py::int_(3));
-      conn.attr("write_channel")("y\n");
-      sleep(py::int_(2));
-      output = conn.attr("read_channel")();
+      output = run_confirmed_command(g_, conn, command);
     } else {
       output = self_.attr("_ap_send_command")(conn, command, ordinary_read_timeout(sent));
     }

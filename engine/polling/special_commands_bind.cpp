@@ -12,6 +12,9 @@ namespace {
 using pyglue::Args;
 using pyglue::Kind;
 
+constexpr int kConfirmPauseSeconds = 3;
+constexpr int kAnswerPauseSeconds = 2;
+
 constexpr const char* kDoc =
     "\n        Checks for special command signatures.\n"
     "        Returns: (is_special, actual_cmd, needs_confirm, sleep_secs)\n"
@@ -46,6 +49,16 @@ py::object py_special_cmd_check(Args& a) {
 }
 
 }  // namespace
+
+py::object run_confirmed_command(const py::dict& g, py::handle conn, py::handle command) {
+  // A confirmed command prompts instead of returning to the prompt, so it is typed, answered
+  // and read back after fixed pauses.
+  conn.attr("write_channel")(command + py::str("\n"));
+  global(g, "time").attr("sleep")(kConfirmPauseSeconds);
+  conn.attr("write_channel")("y\n");
+  global(g, "time").attr("sleep")(kAnswerPauseSeconds);
+  return conn.attr("read_channel")();
+}
 
 void bind_special_commands(const ModuleContext& ctx, py::dict& ns) {
   ns["SpecialCmdCheck"] =

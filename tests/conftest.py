@@ -1,8 +1,10 @@
-"""Shared fixtures: the engine module imported with its base folder in a temporary place."""
+"""Shared fixtures: the engine module imported with its base folder in a temporary place, and a
+fake clock for its `time`."""
 
 import functools
 import sys
 import tempfile
+import threading
 from pathlib import Path
 
 import pytest
@@ -39,3 +41,30 @@ def sweep(tmp_path, monkeypatch):
     (tmp_path / "confd").mkdir()
     (tmp_path / "data").mkdir()
     return SweepCore
+
+
+class FakeClock:
+    """A replacement for the module's `time`: sleeping only records the pause and moves the clock
+    on. Safe to share between the poller's worker threads."""
+
+    def __init__(self, start=1_000_000.0):
+        self.now = start
+        self.sleeps = []
+        self._lock = threading.Lock()
+
+    def time(self):
+        with self._lock:
+            return self.now
+
+    def sleep(self, seconds):
+        with self._lock:
+            self.sleeps.append(seconds)
+            self.now += seconds
+
+
+@pytest.fixture
+def clock(sweep, monkeypatch):
+    """A fake clock installed as the module's `time`."""
+    fake = FakeClock()
+    monkeypatch.setattr(sweep, "time", fake)
+    return fake

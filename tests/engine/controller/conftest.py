@@ -1,24 +1,17 @@
 """Fixtures of the controller tests: an engine whose configuration store points at a controller,
-with a fake session factory, port check and clock in the module."""
+with a fake session factory and port check in the module (the `clock` fixture is in
+tests/conftest.py)."""
 
 import pytest
 
 from .controller_fakes import (
     UPTIME,
     WLC_IP,
-    FakeClock,
     FakeFactory,
     FakePortCheck,
     FakeSession,
     Recorder,
 )
-
-
-@pytest.fixture
-def clock(sweep, monkeypatch):
-    fake = FakeClock()
-    monkeypatch.setattr(sweep, "time", fake)
-    return fake
 
 
 @pytest.fixture

@@ -1,25 +1,10 @@
-"""Fakes and expectations shared by the controller tests: a controller session and its factory, a
-clock, and the bytes of text files."""
+"""Fakes and expectations shared by the controller tests: a controller session and its factory,
+and the bytes of text files."""
 
 import os
 
 WLC_IP = "10.9.8.7"
 UPTIME = "WLC-9800-1 uptime is 2 weeks, 3 days, 4 hours, 5 minutes"
-
-
-class FakeClock:
-    """The module's `time`: sleeping only records the pause."""
-
-    def __init__(self):
-        self.sleeps = []
-        self.now = 1000.0
-
-    def sleep(self, seconds):
-        self.sleeps.append(seconds)
-        self.now += seconds
-
-    def time(self):
-        return self.now
 
 
 class FakeSession:

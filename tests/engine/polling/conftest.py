@@ -1,10 +1,9 @@
-"""Fixtures of the AP polling tests: the engine with its session factory, clock, port check and
-file helpers replaced where the tests need it."""
+"""Fixtures of the AP polling tests: the engine with its session factory, port check and file
+helpers replaced where the tests need it (the `clock` fixture is in tests/conftest.py)."""
 
 import pytest
 
 from .fakes import (
-    FakeClock,
     FakeFleet,
     FakeIni,
     _IniStore,
@@ -19,14 +18,6 @@ def fleet(sweep, monkeypatch):
     fleet = FakeFleet()
     monkeypatch.setattr(sweep, "ConnectHandler", fleet)
     return fleet
-
-
-@pytest.fixture
-def clock(sweep, monkeypatch):
-    """A fake clock installed as the module's `time`."""
-    fake = FakeClock()
-    monkeypatch.setattr(sweep, "time", fake)
-    return fake
 
 
 @pytest.fixture

@@ -1,5 +1,5 @@
-"""Fakes for the AP polling tests: a session factory, scripted sessions, a clock, a store and
-the file helpers.
+"""Fakes for the AP polling tests: a session factory, scripted sessions, a store and the file
+helpers (the fake clock is shared by all engine tests, in tests/conftest.py).
 
 The session factory is the one seam replaced: each fake AP answers its commands from a table,
 can refuse logins or fail a command on demand, and records everything written to it.
@@ -22,24 +22,6 @@ class FakeIni:
 
     def get(self, sec, key, default=""):
         return self.values.get(sec, {}).get(key, default)
-
-
-class FakeClock:
-    """A replacement for the module's `time`: sleeping only moves the clock on."""
-
-    def __init__(self, start=1_000_000.0):
-        self.now = start
-        self.sleeps = []
-        self._lock = threading.Lock()
-
-    def time(self):
-        with self._lock:
-            return self.now
-
-    def sleep(self, seconds):
-        with self._lock:
-            self.sleeps.append(seconds)
-            self.now += seconds
 
 
 @dataclass

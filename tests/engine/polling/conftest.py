@@ -1,5 +1,8 @@
-"""Fixtures of the AP polling tests: the engine with its session factory, port check and file
-helpers replaced where the tests need it (the `clock` fixture is in tests/conftest.py)."""
+"""Fixtures of the AP polling tests: the engine with its session factory, port check, file
+helpers and thread pool replaced where the tests need it (the `clock` fixture is in
+tests/conftest.py)."""
+
+from concurrent.futures import ThreadPoolExecutor
 
 import pytest
 
@@ -18,6 +21,28 @@ def fleet(sweep, monkeypatch):
     fleet = FakeFleet()
     monkeypatch.setattr(sweep, "ConnectHandler", fleet)
     return fleet
+
+
+@pytest.fixture
+def pools(sweep, monkeypatch):
+    """Every pool the poller makes, with its max_workers; drained at the end of the test."""
+    made = []
+
+    class RecordingPool(ThreadPoolExecutor):
+        def __init__(self, *args, **kwargs):
+            super().__init__(*args, **kwargs)
+            self.kwargs = kwargs
+            self.shutdowns = []
+            made.append(self)
+
+        def shutdown(self, wait=True, **kwargs):
+            self.shutdowns.append(wait)
+            super().shutdown(wait=wait, **kwargs)
+
+    monkeypatch.setattr(sweep, "ThreadPoolExecutor", RecordingPool)
+    yield made
+    for pool in made:
+        ThreadPoolExecutor.shutdown(pool, wait=True)
 
 
 @pytest.fixture

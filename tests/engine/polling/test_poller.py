@@ -1,7 +1,6 @@
 """run_ap_poller: the per-AP polls on a thread pool, and what the host is told about them."""
 
 import threading
-from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
 import pytest
@@ -28,28 +27,6 @@ def progress(engine):
     values = []
     engine.progress_cb = values.append
     return values
-
-
-@pytest.fixture
-def pools(sweep, monkeypatch):
-    """Every pool the poller makes, with its max_workers; drained at the end of the test."""
-    made = []
-
-    class RecordingPool(ThreadPoolExecutor):
-        def __init__(self, *args, **kwargs):
-            super().__init__(*args, **kwargs)
-            self.kwargs = kwargs
-            self.shutdowns = []
-            made.append(self)
-
-        def shutdown(self, wait=True, **kwargs):
-            self.shutdowns.append(wait)
-            super().shutdown(wait=wait, **kwargs)
-
-    monkeypatch.setattr(sweep, "ThreadPoolExecutor", RecordingPool)
-    yield made
-    for pool in made:
-        ThreadPoolExecutor.shutdown(pool, wait=True)
 
 
 def polls_returning(engine, statuses, calls=None):

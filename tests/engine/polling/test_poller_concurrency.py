@@ -2,7 +2,6 @@
 thread while they do. Proven by elapsed time, with wide margins for a busy machine."""
 
 import time
-from concurrent.futures import ThreadPoolExecutor
 from threading import Thread
 
 import pytest
@@ -23,21 +22,6 @@ def fleet_rows(sweep, fleet):
         return rows
 
     return make
-
-
-@pytest.fixture
-def pools(sweep, monkeypatch):
-    made = []
-
-    class RecordingPool(ThreadPoolExecutor):
-        def __init__(self, *args, **kwargs):
-            super().__init__(*args, **kwargs)
-            made.append(self)
-
-    monkeypatch.setattr(sweep, "ThreadPoolExecutor", RecordingPool)
-    yield made
-    for pool in made:
-        pool.shutdown(wait=True)
 
 
 def test_blocking_sessions_run_in_waves_not_one_after_another(engine, fleet_rows, pools):

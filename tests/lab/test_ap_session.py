@@ -10,15 +10,8 @@ import re
 
 import pytest
 
+from airtrace.cli.command_lists import FLASH_CHECK_COMMANDS
 from airtrace.lab import recovery_group
-
-FLASH_CHECK_COMMANDS = [
-    "show version",
-    "show boot",
-    "show image integrity",
-    "show filesystems",
-    "show flash syslogs",
-]
 
 
 def first_line(output: str, marker: str) -> str | None:

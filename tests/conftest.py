@@ -1,35 +1,14 @@
 """Shared fixtures: the engine module imported with its base folder in a temporary place, and a
 fake clock for its `time`."""
 
-import functools
-import sys
-import tempfile
 import threading
-from pathlib import Path
 
 import pytest
+from engine_loader import engine_module
 
 # The whole test process runs in the device lab's private network namespace, so the lab's SSH
 # servers on loopback port 22 never meet a real one; `lab_factory` starts labs.
 pytest_plugins = ["airtrace.lab.pytest_plugin"]
-
-_BASE = Path(tempfile.mkdtemp(prefix="airtrace-tests-"))
-
-
-@functools.cache
-def engine_module():
-    """SweepCore, imported once per test session."""
-    # A packaged host sets sys.frozen and sys.executable; the engine then keeps confd/ and data/
-    # beside the executable, here a temporary folder instead of the installed module's folder.
-    saved = sys.executable
-    sys.frozen = True
-    sys.executable = str(_BASE / "host")
-    try:
-        import SweepCore
-    finally:
-        del sys.frozen
-        sys.executable = saved
-    return SweepCore
 
 
 @pytest.fixture

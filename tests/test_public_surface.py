@@ -6,7 +6,7 @@ from __future__ import annotations
 import inspect
 
 import pytest
-from conftest import engine_module
+from engine_loader import engine_module
 
 SWEEP_SURFACE = {
     "get_app_base_dir": "()",

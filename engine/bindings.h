@@ -7,25 +7,28 @@
 namespace sweep {
 
 // Module functions and classes.
-void bind_base_dir(const ModuleContext& ctx);      // get_app_base_dir
-void bind_paths(const ModuleContext& ctx);         // ensure_dir, today_data_dir, _safe_write_append
+void bind_base_dir(const ModuleContext& ctx);  // get_app_base_dir
+void bind_paths(const ModuleContext& ctx);     // ensure_dir, today_data_dir, _safe_write_append
 void bind_safe_filename(const ModuleContext& ctx);  // _safe_filename
-void bind_net_checks(const ModuleContext& ctx);    // _is_ipv4, ssh_port_open
-void bind_ap_row(const ModuleContext& ctx);        // ApRow
-void bind_scramble(const ModuleContext& ctx);      // _xor_bytes, encrypt_value, decrypt_value
-void bind_ini_store(const ModuleContext& ctx);     // IniStore
-void bind_wlc_parse(const ModuleContext& ctx);     // WlcParse
+void bind_net_checks(const ModuleContext& ctx);     // _is_ipv4, ssh_port_open
+void bind_ap_row(const ModuleContext& ctx);         // ApRow
+void bind_scramble(const ModuleContext& ctx);       // _xor_bytes, encrypt_value, decrypt_value
+void bind_ini_store(const ModuleContext& ctx);      // IniStore
+void bind_wlc_parse(const ModuleContext& ctx);      // WlcParse
 void bind_worker_sizing(const ModuleContext& ctx);  // compute_max_workers
 
 // Methods of the engine class, each adding its entries to the class namespace `ns`.
-void bind_engine_object(const ModuleContext& ctx, py::dict& ns);  // __init__, _log, _progress, shutdown
-void bind_wlc_session(const ModuleContext& ctx, py::dict& ns);    // _wlc_connect, run_wlc_cmds
-void bind_inventory(const ModuleContext& ctx, py::dict& ns);      // fetch_full_ap_list
+void bind_engine_object(const ModuleContext& ctx,
+                        py::dict& ns);  // __init__, _log, _progress, shutdown
+void bind_wlc_session(const ModuleContext& ctx, py::dict& ns);  // _wlc_connect, run_wlc_cmds
+void bind_inventory(const ModuleContext& ctx, py::dict& ns);    // fetch_full_ap_list
 void bind_selection(const ModuleContext& ctx, py::dict& ns);  // filter_by_*, write_filtered_ap_list
 void bind_image_download(const ModuleContext& ctx, py::dict& ns);  // _build_image_download_cmd
-void bind_ap_session(const ModuleContext& ctx, py::dict& ns);  // _ap_connect_params, _ap_send_command
-void bind_interactive(const ModuleContext& ctx, py::dict& ns);  // run_command_interactive, SpecialCmdCheck
-void bind_ap_poll(const ModuleContext& ctx, py::dict& ns);      // _poll_one_ap
-void bind_poller(const ModuleContext& ctx, py::dict& ns);       // run_ap_poller
+void bind_ap_session(const ModuleContext& ctx,
+                     py::dict& ns);  // _ap_connect_params, _ap_send_command
+void bind_interactive(const ModuleContext& ctx,
+                      py::dict& ns);  // run_command_interactive, SpecialCmdCheck
+void bind_ap_poll(const ModuleContext& ctx, py::dict& ns);  // _poll_one_ap
+void bind_poller(const ModuleContext& ctx, py::dict& ns);   // run_ap_poller
 
 }  // namespace sweep

@@ -152,8 +152,8 @@ PyObject* fn_vectorcall(PyObject* callable, PyObject* const* args, size_t nargsf
       return nullptr;
     }
     if (given[slot]) {
-      PyErr_Format(PyExc_TypeError, "%U() got multiple values for argument '%s'",
-                   im.qualname.ptr(), im.def.params[slot].name.c_str());
+      PyErr_Format(PyExc_TypeError, "%U() got multiple values for argument '%s'", im.qualname.ptr(),
+                   im.def.params[slot].name.c_str());
       return nullptr;
     }
     given[slot] = args[nargs + k];
@@ -218,9 +218,7 @@ PyObject* get_name(PyObject* o, void*) { return Py_NewRef(impl_of(o).name.ptr())
 PyObject* get_qualname(PyObject* o, void*) { return Py_NewRef(impl_of(o).qualname.ptr()); }
 PyObject* get_module(PyObject* o, void*) { return Py_NewRef(impl_of(o).module.ptr()); }
 PyObject* get_doc(PyObject* o, void*) { return Py_NewRef(impl_of(o).doc.ptr()); }
-PyObject* get_annotations(PyObject* o, void*) {
-  return Py_NewRef(impl_of(o).annotations.ptr());
-}
+PyObject* get_annotations(PyObject* o, void*) { return Py_NewRef(impl_of(o).annotations.ptr()); }
 
 PyObject* get_signature(PyObject* o, void*) {
   try {
@@ -292,11 +290,10 @@ py::object make_function_type(const char* type_name) {
       {Py_tp_members, fn_members},
       {0, nullptr},
   };
-  PyType_Spec spec = {type_name, sizeof(FunctionObject), 0,
-                      Py_TPFLAGS_DEFAULT | Py_TPFLAGS_HAVE_VECTORCALL |
-                          Py_TPFLAGS_METHOD_DESCRIPTOR,
-                      slots};
-  PyObject* type = PyType_FromSpec(&spec);
+  PyType_Spec type_spec = {
+      type_name, sizeof(FunctionObject), 0,
+      Py_TPFLAGS_DEFAULT | Py_TPFLAGS_HAVE_VECTORCALL | Py_TPFLAGS_METHOD_DESCRIPTOR, slots};
+  PyObject* type = PyType_FromSpec(&type_spec);
   if (!type) throw py::error_already_set();
   return py::reinterpret_steal<py::object>(type);
 }

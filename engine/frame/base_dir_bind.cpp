@@ -33,8 +33,11 @@ py::object app_base_dir(const py::dict& g) {
 }  // namespace
 
 void bind_base_dir(const ModuleContext& ctx) {
-  ctx.def({"get_app_base_dir", {}, std::nullopt,
-           [g = ctx.globals](pyglue::Args&) { return app_base_dir(g); }, kBaseDirDoc});
+  ctx.def({"get_app_base_dir",
+           {},
+           std::nullopt,
+           [g = ctx.globals](pyglue::Args&) { return app_base_dir(g); },
+           kBaseDirDoc});
 }
 
 }  // namespace sweep

@@ -15,9 +15,7 @@ py::object ModuleContext::method(const char* owner, pyglue::Def def) const {
   return pyglue::make_function(function_type, kModuleName, std::move(def));
 }
 
-void ModuleContext::bind(const char* name, py::handle value) const {
-  module.attr(name) = value;
-}
+void ModuleContext::bind(const char* name, py::handle value) const { module.attr(name) = value; }
 
 py::object global(const py::dict& globals, const char* name) {
   PyObject* value = nullptr;

@@ -28,18 +28,8 @@ enter_private_netns()  # before any thread
 from netmiko import ConnectHandler  # noqa: E402
 
 from airtrace.cli.command_lists import FLASH_CHECK_COMMANDS  # noqa: E402
+from airtrace.cli.host import LogSink, load_engine  # noqa: E402
 from airtrace.lab.config_ini import write_config_ini  # noqa: E402
-
-
-def load_engine(base: Path):
-    sys.frozen, saved = True, sys.executable
-    sys.executable = str(base / "host")
-    try:
-        import SweepCore
-    finally:
-        del sys.frozen
-        sys.executable = saved
-    return SweepCore
 
 
 def baseline_poll(lab, rows, workers: int, out: Path, prefixes) -> list[str]:
@@ -86,7 +76,8 @@ def main() -> None:
     args = parser.parse_args()
 
     base = Path(tempfile.mkdtemp(prefix="airtrace-bench-"))
-    SweepCore = load_engine(base)
+    # As the command line loads it: base folder in `base`, the engine's prints in a log there.
+    SweepCore = load_engine(base, LogSink(base / "engine.log"))
     with start_lab(LabSetup(aps=args.aps, seed=3)) as lab:
         write_config_ini(lab.config_values(), base)
         engine = SweepCore.SweepCore(log_cb=lambda line: None)

@@ -13,6 +13,8 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "tests" / "engine" / "controller"))
 import wlc_parse_reference as ref  # noqa: E402
 
+from airtrace.cli.host import LogSink, load_engine  # noqa: E402
+
 AP_COUNT = 6000
 MODELS = ["C9130AXI-B", "C9120AXI-B", "AIR-AP9166I-B", "C9136I-B", "AIR-CAP3702I-B-K9"]
 TAGS = ["site-north", "site-south", "site-east", "default-site-tag"]
@@ -54,13 +56,8 @@ def best_of(fn, repeat=7, number=5):
 
 
 def main():
-    sys.frozen, saved = True, sys.executable
-    sys.executable = str(Path(tempfile.mkdtemp(prefix="airtrace-bench-")) / "host")
-    try:
-        import SweepCore
-    finally:
-        del sys.frozen
-        sys.executable = saved
+    base = Path(tempfile.mkdtemp(prefix="airtrace-bench-"))
+    SweepCore = load_engine(base, LogSink(base / "engine.log"))
     parse = SweepCore.WlcParse
     summary, tags = ap_summary(AP_COUNT), tag_summary(AP_COUNT)
 

@@ -2,24 +2,15 @@
 temporary place."""
 
 import functools
-import sys
 import tempfile
 from pathlib import Path
 
-_BASE = Path(tempfile.mkdtemp(prefix="airtrace-tests-"))
+from airtrace.cli.host import LogSink, load_engine
 
 
 @functools.cache
 def engine_module():
-    """SweepCore, imported once per test session."""
-    # A packaged host sets sys.frozen and sys.executable; the engine then keeps confd/ and data/
-    # beside the executable, here a temporary folder instead of the installed module's folder.
-    saved = sys.executable
-    sys.frozen = True
-    sys.executable = str(_BASE / "host")
-    try:
-        import SweepCore
-    finally:
-        del sys.frozen
-        sys.executable = saved
-    return SweepCore
+    """SweepCore, imported once per test session, as the command line imports it: presented as a
+    packaged host, so confd/ and data/ go to a temporary folder instead of the module's own."""
+    base = Path(tempfile.mkdtemp(prefix="airtrace-tests-"))
+    return load_engine(base, LogSink(base / "engine.log"))

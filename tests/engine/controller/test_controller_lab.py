@@ -35,7 +35,7 @@ def test_site_tag_selection(lab_engine):
     rows = engine.fetch_full_ap_list()
     tag = lab.aps[-1].site_tag
     chosen, total = engine.filter_by_site_tag(rows, tag)
-    assert [r.name for r in chosen] == [a.name for a in lab.aps if tag in a.site_tag]
+    assert [r.name for r in chosen] == [a.name for a in lab.aps if a.site_tag == tag]
     assert total == len(lab.aps)
     with open(os.path.join(engine.data_dir, "aplist_tag.txt"), encoding="utf-8") as f:
         tag_file = f.read()

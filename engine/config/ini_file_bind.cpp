@@ -1,6 +1,10 @@
 // engine/config/ini_file_bind.cpp: reading and writing config.ini for IniStore.
 #include "engine/config/ini_file_bind.h"
 
+#include <optional>
+
+#include "engine/config/file_modes.h"
+
 namespace sweep {
 namespace {
 
@@ -22,31 +26,70 @@ void closing(const py::object& file, Use&& use) {
   file.attr("close")();
 }
 
-/// A new, exclusively created text file beside `target`, its name stored in `tmp`.
-py::object create_temporary(const py::object& os, const py::object& target, py::object& tmp) {
+/// The permission bits of the file at `target`, or nullopt when there is none.
+std::optional<unsigned> existing_mode(const py::object& os, const py::object& target) {
+  py::object st;
+  try {
+    st = os.attr("stat")(target);
+  } catch (py::error_already_set& e) {
+    if (!e.matches(PyExc_FileNotFoundError)) throw;
+    return std::nullopt;
+  }
+  return py::cast<unsigned>(st.attr("st_mode")) & 07777u;
+}
+
+/// A new, exclusively created file beside `target`, open for writing; its name is stored in
+/// `tmp`. It has the permission bits `mode` (narrowed by the umask) from its creation on, so no
+/// byte written to it is ever readable by more than `mode` allows.
+int create_temporary(const py::object& os, const py::object& target, unsigned mode,
+                     py::object& tmp) {
+  // O_BINARY (Windows): the file object above the descriptor translates line ends itself.
+  py::object flags = os.attr("O_WRONLY") | os.attr("O_CREAT") | os.attr("O_EXCL") |
+                     builtin("getattr")(os, "O_BINARY", 0);
   for (;;) {
     tmp = target + py::str(".") + os.attr("urandom")(4).attr("hex")() + py::str(".tmp");
     try {
-      // Mode "x" creates the file as open(path, "w") would (permissions from the umask).
-      return builtin("open")(tmp, "x", py::arg("encoding") = "utf-8");
+      return py::cast<int>(os.attr("open")(tmp, flags, mode));
     } catch (py::error_already_set& e) {
       if (!e.matches(PyExc_FileExistsError)) throw;
     }
   }
 }
 
-/// Gives `tmp` the permission bits of the file it replaces, so a config.ini that the user locked
-/// down stays locked down.
-void keep_mode(const py::object& os, const py::object& target, const py::object& tmp) {
-  py::object st;
+enum class Content { text, bytes };
+
+/// Replaces the file `target` (a real path, not a symbolic link) by what `fill` writes into an
+/// open file object: through a temporary file in the same folder and an atomic replace, so that
+/// `target` holds either its old or its whole new content, with the permission bits `modes`.
+template <typename Fill>
+void replace_file(const py::object& os, const py::object& target, SaveModes modes, Content content,
+                  Fill&& fill) {
+  py::object tmp;
+  int fd = create_temporary(os, target, modes.create, tmp);
   try {
-    st = os.attr("stat")(target);
-  } catch (py::error_already_set& e) {
-    if (!e.matches(PyExc_FileNotFoundError)) throw;
-    return;
+    py::object file;
+    try {
+      file = content == Content::text ? builtin("open")(fd, "w", py::arg("encoding") = "utf-8")
+                                      : builtin("open")(fd, "wb");
+    } catch (py::error_already_set&) {
+      os.attr("close")(fd);
+      throw;
+    }
+    closing(file, [&] {
+      fill(file);
+      file.attr("flush")();
+      os.attr("fsync")(file.attr("fileno")());
+    });
+    // Exact bits, whatever the umask took away at creation.
+    os.attr("chmod")(tmp, modes.final);
+    os.attr("replace")(tmp, target);
+  } catch (...) {
+    try {
+      os.attr("remove")(tmp);
+    } catch (py::error_already_set&) {
+    }
+    throw;
   }
-  py::object mode = st.attr("st_mode");
-  os.attr("chmod")(tmp, mode & py::int_(07777));
 }
 
 }  // namespace
@@ -78,35 +121,37 @@ py::str read_legacy_text(const py::object& path) {
   return text;
 }
 
-void keep_legacy_backup(const py::object& path) {
-  py::module_::import("shutil").attr("copy2")(path, path + py::str(".legacy.bak"));
+void keep_legacy_backup(const py::dict& g, const py::object& path) {
+  py::object os = global(g, "os");
+  py::object backup = os.attr("path").attr("realpath")(path + py::str(".legacy.bak"));
+  py::object times = os.attr("stat")(path);
+  // The legacy file holds its passwords in plain text: the backup is the owner's alone, also when
+  // it replaces an older backup that was not.
+  replace_file(
+      os, backup, {kOwnerOnlyMode, kOwnerOnlyMode}, Content::bytes, [&](const py::object& file) {
+        py::object source = builtin("open")(path, "rb");
+        closing(source, [&] { py::module_::import("shutil").attr("copyfileobj")(source, file); });
+      });
+  // The backup tells when the legacy file was last changed, as a copy with its times does.
+  os.attr("utime")(
+      backup, py::arg("ns") = py::make_tuple(times.attr("st_atime_ns"), times.attr("st_mtime_ns")));
+}
+
+void restrict_to_owner(const py::dict& g, const py::object& path) {
+  global(g, "os").attr("chmod")(path, kOwnerOnlyMode);
 }
 
 void write_ini_file(const py::dict& g, const py::object& cfg, const py::object& path) {
   py::object os = global(g, "os");
   py::object os_path = os.attr("path");
   py::object folder = os_path.attr("dirname")(path);
-  // A bare file name lives in the current folder, which exists already.
+  // A bare file name lives in the current folder, which exists already. A new folder gets the
+  // bits the umask gives: the folder is the host's, only the file is the store's.
   if (py::bool_(folder)) os.attr("makedirs")(folder, py::arg("exist_ok") = true);
   // Written through a symbolic link, the link stays and the file it points to is replaced.
   py::object target = os_path.attr("realpath")(path);
-  py::object tmp;
-  py::object file = create_temporary(os, target, tmp);
-  try {
-    closing(file, [&] {
-      cfg.attr("write")(file);
-      file.attr("flush")();
-      os.attr("fsync")(file.attr("fileno")());
-    });
-    keep_mode(os, target, tmp);
-    os.attr("replace")(tmp, target);
-  } catch (...) {
-    try {
-      os.attr("remove")(tmp);
-    } catch (py::error_already_set&) {
-    }
-    throw;
-  }
+  replace_file(os, target, save_modes(existing_mode(os, target)), Content::text,
+               [&](const py::object& file) { cfg.attr("write")(file); });
 }
 
 }  // namespace sweep

@@ -80,11 +80,14 @@ py::object init(const py::dict& g, Args& a) {
   return py::none();
 }
 
-py::object convert_legacy_to_ini(Args& a) {
+py::object convert_legacy_to_ini(const py::dict& g, Args& a) {
   py::object self = a[0], path = self.attr("path");
   const std::string text = pyglue::utf8(read_legacy_text(path));
   std::vector<LegacySection> sections = convert_legacy_config(text, pyglue::python_unicode_db());
-  keep_legacy_backup(path);
+  keep_legacy_backup(g, path);
+  // The legacy file held its passwords in plain text, readable by whoever its mode let in; the
+  // INI form that replaces it is the owner's alone, and the save keeps that.
+  restrict_to_owner(g, path);
   py::object cfg = self.attr("cfg");
   for (const LegacySection& section : sections) {
     py::dict entries;
@@ -156,7 +159,9 @@ void bind_ini_store(const ModuleContext& ctx) {
       kOwner,
       {"__init__", {self(), text("path")}, std::nullopt, [g](Args& a) { return init(g, a); }});
   ns["_convert_legacy_to_ini"] =
-      ctx.method(kOwner, {"_convert_legacy_to_ini", {self()}, std::nullopt, convert_legacy_to_ini});
+      ctx.method(kOwner, {"_convert_legacy_to_ini", {self()}, std::nullopt, [g](Args& a) {
+                            return convert_legacy_to_ini(g, a);
+                          }});
   ns["_ensure_defaults"] =
       ctx.method(kOwner, {"_ensure_defaults", {self()}, std::nullopt, ensure_defaults});
   ns["save"] =

@@ -1,6 +1,8 @@
 // engine/controller/selection.cpp: the AP selection's pure parts.
 #include "engine/controller/selection.h"
 
+#include "engine/controller/wlc_parse.h"
+
 namespace sweep::controller {
 
 std::string filtered_list_line(std::string_view ip, std::string_view model,
@@ -41,6 +43,13 @@ bool has_control_character(std::string_view text) {
     if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return true;
   }
   return false;
+}
+
+std::optional<std::string_view> site_tag_refusal(std::string_view site_tag,
+                                                 const pyglue::text::UnicodeDb& db) {
+  if (has_control_character(site_tag)) return "Site tag contains a control character";
+  if (site_tag_words(site_tag, db).empty()) return "Site tag is empty";
+  return std::nullopt;
 }
 
 }  // namespace sweep::controller

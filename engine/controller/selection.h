@@ -1,5 +1,5 @@
 // engine/controller/selection.h: the AP selection's list file line, the model numbers of a model
-// group label and the site-tag check.
+// group label and the checks of a site tag.
 #pragma once
 
 #include <optional>
@@ -23,5 +23,11 @@ std::vector<std::string_view> model_numbers(std::string_view label,
 /// Whether the text holds a control character (category Cc: U+0000-U+001F and U+007F-U+009F),
 /// which typed into the controller's command line would end the command or start another.
 bool has_control_character(std::string_view text);
+
+/// Why a site tag cannot be the filter of the controller's tag summary, as the message of the
+/// error that refuses it, or nullopt when it can: a control character, or no word at all (empty
+/// or only whitespace), which would select every AP of the controller.
+std::optional<std::string_view> site_tag_refusal(std::string_view site_tag,
+                                                 const pyglue::text::UnicodeDb& db);
 
 }  // namespace sweep::controller

@@ -37,10 +37,10 @@ py::object filter_by_site_tag(const py::dict& g, Args& a) {
   py::object self = a[0];
   py::list full_rows = a[1];
   py::str site_tag = a[2];
-  // The tag is typed into the controller's command line: a line end in it would run a command
-  // of its own.
-  if (controller::has_control_character(pyglue::utf8(site_tag))) {
-    raise_value_error(py::str("Site tag contains a control character"));
+  // The tag is typed into the controller's command line: refused before any session.
+  if (auto refusal =
+          controller::site_tag_refusal(pyglue::utf8(site_tag), pyglue::python_unicode_db())) {
+    raise_value_error(pyglue::from_utf8(std::string(*refusal)));
   }
   self.attr("_log")(py::str("[WLC] filter_by_site_tag('") + site_tag + py::str("') starting..."));
   py::object conn = self.attr("_wlc_connect")();

@@ -108,25 +108,44 @@ std::optional<std::string_view> parse_total_ap_cnt_from_tag_summary(std::string_
   return digits;
 }
 
+std::vector<std::string_view> site_tag_words(std::string_view site_tag,
+                                             const pyglue::text::UnicodeDb& db) {
+  return text::split(site_tag, db);
+}
+
 std::vector<std::string_view> parse_ap_names_from_tag_summary(std::string_view output,
                                                               std::string_view site_tag,
                                                               const ParseContext& ctx) {
-  const Substring tag(site_tag);
+  const std::vector<std::string_view> words = site_tag_words(site_tag, ctx.db);
+  // A line can hold the words only if it holds the longest of them as text: most lines of a
+  // large summary end at this test, before they are cut into fields.
+  std::string_view longest;
+  for (std::string_view word : words) {
+    if (word.size() > longest.size()) longest = word;
+  }
+  const Substring prefilter(longest);
   std::vector<std::string_view> names;
   std::unordered_set<std::string_view> seen;
+  std::vector<std::string_view> fields;
   text::for_each_line(output, [&](std::string_view line) {
-    if (!tag.in(line)) return true;
-    std::string_view name;
-    std::size_t count = 0;
+    if (!prefilter.in(line)) return true;
+    fields.clear();
     text::for_each_token(line, ctx.db, [&](std::string_view token) {
-      if (count++ == 0) name = token;
-      return count < 2;
+      fields.push_back(token);
+      return true;
     });
-    // Blank lines have no token; strip() leaves a text without whitespace exactly when there is
-    // one token, so a hyphen rule is a single token of hyphens.
-    if (count == 0 || is_count_line(line, ctx)) return true;
-    if (count == 1 && text::consists_of(name, '-')) return true;
-    if (seen.insert(name).second) names.push_back(name);
+    // Blank lines have no field; strip() leaves a text without whitespace exactly when there is
+    // one field, so a hyphen rule is a single field of hyphens.
+    if (fields.empty() || is_count_line(line, ctx)) return true;
+    if (fields.size() == 1 && text::consists_of(fields[0], '-')) return true;
+    // The tag's words, in order and next to each other, each a whole field after the AP name:
+    // "site-A" is not found in "site-AB", nor in an AP named "site-A-lobby".
+    auto after_name = fields.begin() + 1;
+    if (!words.empty() &&
+        std::search(after_name, fields.end(), words.begin(), words.end()) == fields.end()) {
+      return true;
+    }
+    if (seen.insert(fields[0]).second) names.push_back(fields[0]);
     return true;
   });
   return names;

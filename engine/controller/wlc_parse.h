@@ -49,7 +49,14 @@ std::vector<ApLine> parse_ap_summary(std::string_view output, const ParseContext
 std::optional<std::string_view> parse_total_ap_cnt_from_tag_summary(std::string_view output,
                                                                     const ParseContext& ctx);
 
-/// The first token of each line that contains `site_tag`, repeats dropped, in first-seen order.
+/// The words of a site tag: the tag split at runs of whitespace (str.split()).
+std::vector<std::string_view> site_tag_words(std::string_view site_tag,
+                                             const pyglue::text::UnicodeDb& db);
+
+/// The first token (the AP name) of each line among whose further tokens the site tag's words
+/// stand in order and next to each other, each equal to its word (case-sensitive); repeats
+/// dropped, in first-seen order. A tag without words keeps every line. Blank lines, count lines
+/// and hyphen rules are skipped.
 std::vector<std::string_view> parse_ap_names_from_tag_summary(std::string_view output,
                                                               std::string_view site_tag,
                                                               const ParseContext& ctx);

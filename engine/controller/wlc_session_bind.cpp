@@ -4,6 +4,7 @@
 #include "engine/controller/wlc_session.h"
 #include "engine/frame/ordinary_error.h"
 #include "engine/polling/ap_log.h"
+#include "engine/polling/password_mask.h"
 #include "engine/polling/poller.h"
 #include "engine/polling/py_values.h"
 #include "engine/polling/special_commands_bind.h"
@@ -127,10 +128,14 @@ py::object run_wlc_cmds(const py::dict& g, Args& a) {
       append(pyglue::from_utf8(wait_block(pyglue::utf8(seconds))));
       global(g, "time").attr("sleep")(entry.seconds);
     } else if (!is_special || !entry.command.is_none()) {
-      py::str command(entry.command);
-      self.attr("_log")(py::str("[WLC] Running: ") + command);
-      append(pyglue::from_utf8(command_header(pyglue::utf8(command))));
-      append(py::str(run_command(g, conn, entry)) + py::str("\n"));
+      // The command is sent as it is, but shown as the AP poller shows it: an "ip sftp password"
+      // never reaches the log or the file, neither in the command nor echoed in its output.
+      const std::string sent = text_form(entry.command);
+      const std::string shown = shown_command(sent);
+      self.attr("_log")(py::str("[WLC] Running: ") + pyglue::from_utf8(shown));
+      append(pyglue::from_utf8(command_header(shown)));
+      append(pyglue::from_utf8(
+          output_piece(shown_output(sent, text_form(run_command(g, conn, entry))))));
     }
     // Waits and skipped entries count for the progress as much as commands do.
     self.attr("_progress")(progress_percent(count, total));

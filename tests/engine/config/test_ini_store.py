@@ -293,12 +293,84 @@ def test_failed_save_leaves_the_old_file_whole(sweep, path):
     assert sorted(os.listdir(os.path.dirname(path))) == ["config.ini"]
 
 
-@pytest.mark.skipif(os.name == "nt", reason="POSIX permission bits")
-def test_save_keeps_the_permission_bits(sweep, path):
+# --- permission bits: the file holds the passwords ---
+
+posix_modes = pytest.mark.skipif(os.name == "nt", reason="POSIX permission bits")
+
+
+def mode_of(path):
+    return stat.S_IMODE(os.stat(path).st_mode)
+
+
+@pytest.fixture
+def umask_022():
+    """The common umask, under which an ordinary new file is readable by everyone."""
+    old = os.umask(0o022)
+    yield
+    os.umask(old)
+
+
+@pytest.fixture
+def modes_while_writing(monkeypatch):
+    """Records the permission bits of the temporary file at the moment the store writes the
+    settings into it, through the real ConfigParser's write()."""
+    modes = []
+    original = configparser.ConfigParser.write
+
+    def write(cfg, file, *args, **kwargs):
+        modes.append(stat.S_IMODE(os.fstat(file.fileno()).st_mode))
+        return original(cfg, file, *args, **kwargs)
+
+    monkeypatch.setattr(configparser.ConfigParser, "write", write)
+    return modes
+
+
+@posix_modes
+@pytest.mark.usefixtures("umask_022")
+def test_new_file_is_the_owners_alone_from_the_first_byte(sweep, tmp_path, modes_while_writing):
+    path = str(tmp_path / "new" / "config.ini")
+    sweep.IniStore(path)
+    assert mode_of(path) == 0o600
+    assert modes_while_writing == [0o600]
+    assert mode_of(tmp_path / "new") == 0o755  # the folder is left to the umask
+
+
+@posix_modes
+@pytest.mark.usefixtures("umask_022")
+@pytest.mark.parametrize(
+    ("mode", "while_writing"),
+    [(0o600, 0o600), (0o640, 0o600), (0o644, 0o600), (0o400, 0o400), (0o604, 0o600)],
+    ids=["0600", "0640", "0644", "0400", "0604"],
+)
+def test_save_keeps_the_permission_bits_and_never_widens_them_meanwhile(
+    sweep, path, modes_while_writing, mode, while_writing
+):
     store = sweep.IniStore(path)
-    os.chmod(path, 0o640)
+    os.chmod(path, mode)
+    modes_while_writing.clear()
+    store.set("WLC", "wlc_pasw", "s3cret")
     store.save()
-    assert stat.S_IMODE(os.stat(path).st_mode) == 0o640
+    assert mode_of(path) == mode
+    assert modes_while_writing == [while_writing]
+
+
+@posix_modes
+@pytest.mark.usefixtures("umask_022")
+@pytest.mark.parametrize("legacy_mode", [0o644, 0o600], ids=["0644", "0600"])
+def test_converted_legacy_file_and_its_backup_are_the_owners_alone(
+    sweep, written, modes_while_writing, legacy_mode
+):
+    path = written(LEGACY_EXAMPLE)
+    os.chmod(path, legacy_mode)
+    with open(path + ".legacy.bak", "wb") as f:
+        f.write(b"an older backup\n")
+    os.chmod(path + ".legacy.bak", 0o644)
+    sweep.IniStore(path)
+    assert (mode_of(path), mode_of(path + ".legacy.bak")) == (0o600, 0o600)
+    assert set(modes_while_writing) == {0o600}  # the conversion, then the address key's move
+    with open(path + ".legacy.bak", "rb") as f:
+        assert f.read() == LEGACY_EXAMPLE
+    assert sorted(os.listdir(os.path.dirname(path))) == ["config.ini", "config.ini.legacy.bak"]
 
 
 @pytest.mark.skipif(os.name == "nt", reason="symbolic links need privileges on Windows")

@@ -35,7 +35,7 @@ def test_site_tag_selection(lab_engine):
     rows = engine.fetch_full_ap_list()
     tag = lab.aps[-1].site_tag
     chosen, total = engine.filter_by_site_tag(rows, tag)
-    assert [r.name for r in chosen] == [a.name for a in lab.aps if tag in a.site_tag]
+    assert [r.name for r in chosen] == [a.name for a in lab.aps if a.site_tag == tag]
     assert total == len(lab.aps)
     with open(os.path.join(engine.data_dir, "aplist_tag.txt"), encoding="utf-8") as f:
         tag_file = f.read()
@@ -53,3 +53,30 @@ def test_command_run_with_a_wait_and_a_confirmed_reload(lab_engine):
     assert "\n<cmd string='sleep_1'>\n\t[SLEEP] 1 seconds delay\n" in text
     assert "\n<cmd string='reload'>\n\treload\n" in text and "[confirm]" in text
     assert lines[-1] == f"[WLC] Done. Output: {path}"
+
+
+def test_command_run_sends_the_sftp_password_and_shows_it_masked(sweep, lab_engine, monkeypatch):
+    lab, engine, lines = lab_engine(LabSetup(aps=1, seed=8))
+    command = f"ip sftp password {lab.setup.file_server.password}"
+    sent = []
+    connect = sweep.ConnectHandler
+
+    def recording_connect(**params):
+        conn = connect(**params)
+        send_command = conn.send_command
+
+        def record(cmd, *args, **kwargs):
+            sent.append(cmd)
+            return send_command(cmd, *args, **kwargs)
+
+        conn.send_command = record
+        return conn
+
+    monkeypatch.setattr(sweep, "ConnectHandler", recording_connect)
+    path = engine.run_wlc_cmds([command])
+    assert command in sent
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    assert "\n<cmd string='ip sftp password ********'>\n\tip sftp password ********\n" in text
+    assert "[WLC] Running: ip sftp password ********" in lines
+    assert lab.setup.file_server.password not in text + "\n".join(lines)

@@ -96,6 +96,33 @@ class TestSiteTag:
             engine.filter_by_site_tag(rows, tag)
         assert (factory.calls, recorder.lines) == ([], [])
 
+    def test_tags_sharing_a_prefix_select_their_own_aps(self, sweep, engine, controller):
+        # The controller's "include" filter is a substring test: it lists the APs of every tag
+        # that begins with the one asked for, and an AP whose name holds it.
+        rows = [sweep.ApRow(f"10.0.2.{i}", "C9130AXI-B", f"AP-{i}") for i in range(1, 4)]
+        rows.append(sweep.ApRow("10.0.2.9", "C9130AXI-B", "default-site-tag-ap"))
+        controller.replies["show ap tag summary | inc default-site-tag"] = "\r\n".join(
+            [
+                "AP-1                 aaaa.bbbb.0001  default-site-tag-fabric  default-policy-tag",
+                "AP-2                 aaaa.bbbb.0002  default-site-tag         default-policy-tag",
+                "AP-3                 aaaa.bbbb.0003  default-site-tag-fabric  default-policy-tag",
+                "default-site-tag-ap  aaaa.bbbb.0009  site-A                   default-policy-tag",
+            ]
+        )
+        chosen, _ = engine.filter_by_site_tag(rows, "default-site-tag")
+        assert [row.name for row in chosen] == ["AP-2"]
+        assert [row.site_tag for row in rows] == ["", "default-site-tag", "", ""]
+
+    @pytest.mark.parametrize("tag", ["", " ", "    ", "\u00a0", " \u3000 "])
+    def test_a_tag_without_words_never_reaches_the_controller(
+        self, engine, factory, recorder, rows, tag
+    ):
+        # An empty filter would select every AP of the controller.
+        with pytest.raises(ValueError, match="^Site tag is empty$"):
+            engine.filter_by_site_tag(rows, tag)
+        assert (factory.calls, recorder.lines) == ([], [])
+        assert [row.site_tag for row in rows] == ["", "", "old-tag"]
+
     def test_blanks_and_other_characters_are_sent_unchanged(self, engine, controller, rows):
         tag = "site A | x\u00e9"
         controller.replies[f"show ap tag summary | inc {tag}"] = f"AP-2  aaaa.bbbb.0002  {tag}"

@@ -195,17 +195,73 @@ class TestApNames:
     @pytest.mark.parametrize(
         ("tag", "names"),
         [
-            ("site-A", ["AP-1", "AP-2", "site-A-lobby"]),
+            ("site-A", ["AP-1"]),
             ("site-B", ["site-A-lobby"]),
             ("Site-A", []),
             ("", ["AP", "AP-1", "AP-2", "site-A-lobby", "AP-4"]),
             ("Number of APs", []),
             ("---", []),
         ],
-        ids=["substring", "other-column", "case-differs", "empty-tag", "count-line", "rule"],
+        ids=["whole-field", "other-name", "case-differs", "empty-tag", "count-line", "rule"],
     )
     def test_names_from_tag_summary(self, sweep, tag, names):
         assert sweep.WlcParse.parse_ap_names_from_tag_summary(self.TAG_SUMMARY, tag) == names
+
+    # Tags that share a prefix, a tag that begins an AP name, tags of several words.
+    TAGS_SUMMARY = "\n".join(
+        [
+            "AP Name         AP Mac          Site Tag Name            Policy Tag Name",
+            "LAB-1           aaaa.bbbb.0001  default-site-tag         default-policy-tag",
+            "LAB-2           aaaa.bbbb.0002  default-site-tag-fabric  default-policy-tag",
+            "site-A-lobby    aaaa.bbbb.0003  site-AB                  default-policy-tag",
+            "site-A-2        aaaa.bbbb.0004  site-A                   default-policy-tag",
+            "EAST-1          aaaa.bbbb.0005  Floor 2 'East'           default-policy-tag",
+            "EAST-2          aaaa.bbbb.0006  Floor 2 'East'           default-policy-tag",
+            "WEST-1          aaaa.bbbb.0007  Floor 2 West             default-policy-tag",
+            "LOBBY-1         aaaa.bbbb.0008  Floor\t2\u00a0'East'       default-policy-tag",
+        ]
+    )
+
+    @pytest.mark.parametrize(
+        ("tag", "names"),
+        [
+            ("default-site-tag", ["LAB-1"]),
+            ("default-site-tag-fabric", ["LAB-2"]),
+            ("site-A", ["site-A-2"]),
+            ("site-AB", ["site-A-lobby"]),
+            ("site", []),
+            ("site-A-lobby", []),
+            ("LAB", []),
+            ("Floor 2 'East'", ["EAST-1", "EAST-2", "LOBBY-1"]),
+            ("  Floor   2 'East' ", ["EAST-1", "EAST-2", "LOBBY-1"]),
+            ("Floor 2", ["EAST-1", "EAST-2", "WEST-1", "LOBBY-1"]),
+            ("Floor 'East'", []),
+            ("'East' 2 Floor", []),
+            ("Floor 2 East", []),
+            ("floor 2 'east'", []),
+            ("DEFAULT-SITE-TAG", []),
+        ],
+        ids=[
+            "shorter-of-two",
+            "longer-of-two",
+            "tag-begins-an-ap-name",
+            "tag-beginning-with-another",
+            "part-of-a-tag",
+            "an-ap-name",
+            "part-of-ap-names",
+            "words",
+            "words-spaced-otherwise",
+            "words-next-to-each-other",
+            "words-apart",
+            "words-out-of-order",
+            "word-differs",
+            "words-case-differs",
+            "case-differs",
+        ],
+    )
+    def test_names_of_the_fields_equal_to_the_tag(self, sweep, tag, names):
+        assert sweep.WlcParse.parse_ap_names_from_tag_summary(self.TAGS_SUMMARY, tag) == names
+        assert ref.parse_ap_names_from_tag_summary(self.TAGS_SUMMARY, tag) == names
 
 
 class TestCallable:
@@ -280,7 +336,7 @@ def test_parsers_agree_with_plain_python(sweep, count, size):
         assert parse.parse_total_ap_cnt_from_tag_summary(
             output
         ) == ref.parse_total_ap_cnt_from_tag_summary(output)
-        for tag in ("site-A", "", "1", "\u00a0", "\u0130"):
+        for tag in ("site-A", "", "1", "\u00a0", "\u0130", "site-A 42", " AP-1\tsite-AB "):
             assert parse.parse_ap_names_from_tag_summary(
                 output, tag
             ) == ref.parse_ap_names_from_tag_summary(output, tag)

@@ -220,6 +220,27 @@ class TestCommandRun:
         assert recorder.progress == [33]
         assert not recorder.lines[-1].startswith("[WLC] Done.")
 
+    def test_sftp_password_is_sent_but_shown_masked(self, engine, session, recorder):
+        # Masked as the AP poller masks it: the command, and the password wherever the device
+        # echoes it; typed with a confirmation, the command is masked the same way.
+        session.replies["ip sftp password s3cr3t pass"] = "% echoed s3cr3t pass"
+        session.channel = "ip sftp password p2\r\n[confirm]y"
+        path = engine.run_wlc_cmds(["ip sftp password s3cr3t pass", "%ip sftp password p2%"])
+        assert session.calls[2:5] == [
+            ("send_command", "ip sftp password s3cr3t pass", {"read_timeout": 120}),
+            ("write_channel", "ip sftp password p2\n"),
+            ("write_channel", "y\n"),
+        ]
+        masked = "\n<cmd string='ip sftp password ********'>\n\tip sftp password ********\n"
+        assert read_bytes(path) == text_file(
+            HEADER
+            + masked
+            + "% echoed ********\n"
+            + masked
+            + "ip sftp password ********\r\n[confirm]y\n"
+        )
+        assert recorder.lines[2:4] == ["[WLC] Running: ip sftp password ********"] * 2
+
     @pytest.mark.parametrize("cmds", [("show clock",), None, "show clock"])
     def test_command_list_must_be_a_list(self, engine, factory, cmds):
         with pytest.raises(TypeError):

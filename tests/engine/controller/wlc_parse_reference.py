@@ -51,12 +51,14 @@ def parse_total_ap_cnt_from_tag_summary(output):
 
 
 def parse_ap_names_from_tag_summary(output, site_tag):
+    words = site_tag.split()
     names = []
     for line in output.splitlines():
-        if _is_filler(line) or site_tag not in line:
+        if _is_filler(line):
             continue
-        parts = line.split()
-        if parts:
-            names.append(parts[0])
+        name, *fields = line.split()
+        starts = range(len(fields) - len(words) + 1)
+        if any(fields[i : i + len(words)] == words for i in starts):
+            names.append(name)
     seen = set()
     return [n for n in names if not (n in seen or seen.add(n))]

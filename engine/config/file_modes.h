@@ -1,0 +1,23 @@
+// engine/config/file_modes.h: the permission bits of the files that hold secrets (config.ini and
+// the backup of a converted legacy file), which are written through a temporary file.
+#pragma once
+
+#include <optional>
+
+namespace sweep {
+
+/// Read and write for the owner alone.
+inline constexpr unsigned kOwnerOnlyMode = 0600;
+
+struct SaveModes {
+  unsigned create;  // the temporary file is created with these bits, before anything is written
+  unsigned final;   // and carries these when it replaces the file
+};
+
+/// The modes of a save that replaces a file with the permission bits `existing`, or creates a new
+/// file (nullopt). A new file is the owner's alone; an existing one keeps its bits (the owner's
+/// choice), but while the temporary fills up it is never readable by more than the owner, nor by
+/// more than the existing file allows.
+SaveModes save_modes(std::optional<unsigned> existing);
+
+}  // namespace sweep

@@ -1,0 +1,94 @@
+"""airtrace.cli.reasons: the short reason shown for an AP that did not succeed.
+
+One table of reasons for the screen and results files; the engine's full text stays in the
+`detail` of the results and in airtrace.log. A login that the engine gave up on ("Connection
+retries exhausted") is explained by the cause that the session-factory watch saw.
+"""
+
+from __future__ import annotations
+
+from netmiko.exceptions import NetmikoTimeoutException, ReadTimeout
+from paramiko.ssh_exception import AuthenticationException
+
+PORT_CLOSED = "port closed"
+AUTHENTICATION_FAILED = "authentication failed"
+ENABLE_REFUSED = "enable refused (check [AP] ap_enable)"
+TIMED_OUT = "timed out"
+SESSION_CLOSED = "session closed by device"
+INTERRUPTED = "interrupted"
+
+FAIL_PREFIX = "Fail: "
+RETRIES_EXHAUSTED = "Connection retries exhausted"
+CANCELLED = "Cancelled"
+
+# Why a login attempt failed, by the exceptions in its chain (netmiko wraps the socket's error:
+# a refused connection arrives as NetmikoTimeoutException from ConnectionRefusedError). The first
+# row that matches any exception of the chain gives the reason.
+_LOGIN_FAILURES: tuple[tuple[tuple[type[BaseException], ...], str], ...] = (
+    ((ConnectionRefusedError,), PORT_CLOSED),
+    ((AuthenticationException,), AUTHENTICATION_FAILED),
+    ((ConnectionResetError, BrokenPipeError, EOFError), SESSION_CLOSED),
+    ((TimeoutError, NetmikoTimeoutException, ReadTimeout), TIMED_OUT),
+)
+
+# Fragments of the engine's failure texts (netmiko's and the engine's own wording), in order.
+_FAILURE_TEXTS: tuple[tuple[str, str], ...] = (
+    ("failed to enter enable mode", ENABLE_REFUSED),
+    ("session closed by the device", SESSION_CLOSED),
+    ("socket is closed", SESSION_CLOSED),
+    ("pattern not detected", TIMED_OUT),
+    ("timer expired", TIMED_OUT),
+    ("timed out", TIMED_OUT),
+    ("timed-out", TIMED_OUT),
+)
+
+
+def first_line(text: str) -> str:
+    return next((line.strip() for line in text.splitlines() if line.strip()), "")
+
+
+def _chain(error: BaseException) -> list[BaseException]:
+    seen: list[BaseException] = []
+    current: BaseException | None = error
+    while current is not None and current not in seen:
+        seen.append(current)
+        current = current.__cause__ or current.__context__
+    return seen
+
+
+def login_failure_reason(error: BaseException) -> str:
+    """The short reason of one failed login attempt.
+
+    An exception that carries a text attribute `reason` (raised by a host-side layer around the
+    session factory, such as host-key pinning) gives that reason as it is.
+    """
+    chain = _chain(error)
+    for item in chain:
+        given = getattr(item, "reason", None)
+        if isinstance(given, str) and given:
+            return given
+    for kinds, reason in _LOGIN_FAILURES:
+        if any(isinstance(item, kinds) for item in chain):
+            return reason
+    # Otherwise the innermost text is the most telling (the socket's, not netmiko's advice).
+    return next((first_line(str(item)) for item in reversed(chain) if str(item).strip()), "")
+
+
+def status_reason(status: str, login_failure: str | None = None, closed: bool = False) -> str:
+    """The short reason for an engine status: empty for a success.
+
+    `login_failure` is the cause of the AP's last failed login, `closed` whether its session is
+    known to be closed under the engine.
+    """
+    if status.lower().startswith("success"):
+        return ""
+    if status == CANCELLED:
+        return INTERRUPTED
+    text = status[len(FAIL_PREFIX) :] if status.startswith(FAIL_PREFIX) else status
+    if text == RETRIES_EXHAUSTED and login_failure:
+        return login_failure
+    folded = text.lower()
+    matched = next((reason for fragment, reason in _FAILURE_TEXTS if fragment in folded), None)
+    if closed and matched != ENABLE_REFUSED:
+        return SESSION_CLOSED  # a dead session explains the timeout that netmiko then reports
+    return matched or first_line(text)

@@ -21,9 +21,10 @@ FAIL_PREFIX = "Fail: "
 RETRIES_EXHAUSTED = "Connection retries exhausted"
 CANCELLED = "Cancelled"
 
-# Why a login attempt failed, by the exceptions in its chain (netmiko wraps the socket's error:
-# a refused connection arrives as NetmikoTimeoutException from ConnectionRefusedError). The first
-# row that matches any exception of the chain gives the reason.
+# Why a login attempt failed, by the exceptions in its chain (netmiko wraps the socket's error: a
+# refused connection arrives as NetmikoTimeoutException raised while handling paramiko's
+# NoValidConnectionsError, which holds the ConnectionRefusedError). The innermost exception of
+# the chain that a row matches gives the reason.
 _LOGIN_FAILURES: tuple[tuple[tuple[type[BaseException], ...], str], ...] = (
     ((ConnectionRefusedError,), PORT_CLOSED),
     ((AuthenticationException,), AUTHENTICATION_FAILED),
@@ -48,11 +49,21 @@ def first_line(text: str) -> str:
 
 
 def _chain(error: BaseException) -> list[BaseException]:
+    """The error, what it was raised from, and so on inward. paramiko's NoValidConnectionsError
+    holds the socket's own errors (one per address tried) in its `errors` dict."""
     seen: list[BaseException] = []
-    current: BaseException | None = error
-    while current is not None and current not in seen:
+    waiting: list[BaseException] = [error]
+    while waiting:
+        current = waiting.pop(0)
+        if any(current is s for s in seen):
+            continue
         seen.append(current)
-        current = current.__cause__ or current.__context__
+        inner = getattr(current, "errors", None)
+        if isinstance(inner, dict):
+            waiting.extend(e for e in inner.values() if isinstance(e, BaseException))
+        following = current.__cause__ or current.__context__
+        if following is not None:
+            waiting.append(following)
     return seen
 
 
@@ -67,10 +78,13 @@ def login_failure_reason(error: BaseException) -> str:
         given = getattr(item, "reason", None)
         if isinstance(given, str) and given:
             return given
-    for kinds, reason in _LOGIN_FAILURES:
-        if any(isinstance(item, kinds) for item in chain):
-            return reason
-    # Otherwise the innermost text is the most telling (the socket's, not netmiko's advice).
+    # Innermost first: the socket's own error says more than netmiko's wrapper around it.
+    for item in reversed(chain):
+        for kinds, reason in _LOGIN_FAILURES:
+            if isinstance(item, kinds):
+                return reason
+        if isinstance(item, OSError) and item.errno is not None:
+            return first_line(str(item))  # another socket error, such as no route to the host
     return next((first_line(str(item)) for item in reversed(chain) if str(item).strip()), "")
 
 

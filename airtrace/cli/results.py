@@ -55,6 +55,7 @@ class RunInfo:
 
 
 FIELDS = [f.name for f in fields(ApRecord)]
+_RUN_FIELDS = [f.name for f in fields(RunInfo)]
 
 
 def now_iso() -> str:
@@ -93,7 +94,7 @@ def read_results(folder: str | Path) -> tuple[RunInfo, list[ApRecord]]:
     text = path.read_text(encoding="utf-8")
     try:
         document = json.loads(text)
-        run = RunInfo(**document["run"])
+        run = RunInfo(**{k: str(v) for k, v in document["run"].items() if k in _RUN_FIELDS})
         records = [
             ApRecord(**{k: str(v) for k, v in item.items() if k in FIELDS})
             for item in document["aps"]

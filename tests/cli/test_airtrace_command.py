@@ -7,24 +7,14 @@ import os
 import re
 import signal
 import subprocess
-import sys
 import time
 
 import pytest
+from airtrace_runner import airtrace, airtrace_argv, airtrace_env
 
 from airtrace.lab import Fault, LabSetup
 from airtrace.lab import faults as f
 from airtrace.lab.config_ini import write_config_ini
-
-
-def airtrace(workdir, *args, stdin=None, timeout=300):
-    return subprocess.run(
-        [sys.executable, "-m", "airtrace.cli", "--workdir", str(workdir), *args],
-        input=stdin,
-        capture_output=True,
-        text=True,
-        timeout=timeout,
-    )
 
 
 @pytest.fixture(scope="module")
@@ -162,8 +152,8 @@ def test_ctrl_c_during_a_poll_shuts_the_engine_down(workdir, lab):
     commands = workdir / "slow.txt"
     commands.write_text("sleep_3\nshow boot\nsleep_3\nshow boot\n")
     process = subprocess.Popen(
-        [sys.executable, "-m", "airtrace.cli", "--workdir", str(workdir)]
-        + ["poll", "--commands", str(commands)],
+        airtrace_argv(workdir, "poll", "--commands", commands),
+        env=airtrace_env(),
         stdout=subprocess.PIPE,
         stderr=subprocess.PIPE,
         text=True,

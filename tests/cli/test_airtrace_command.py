@@ -95,6 +95,15 @@ def test_inventory_selection_flash_check_and_analysis(workdir, lab):
     assert first.returncode == second.returncode == 3, first.stderr + second.stderr
     assert _summary(first.stdout) == _summary(second.stdout) == _summary(check.stdout)
 
+    # A folder without results file: every AP log counts, the reports never do.
+    os.rename(os.path.join(run_folder, "results.json"), os.path.join(workdir, "aside.json"))
+    first = airtrace(workdir, "analyze", run_folder)
+    second = airtrace(workdir, "analyze", run_folder)
+    assert first.returncode == second.returncode == 0, first.stderr + second.stderr
+    assert _summary(first.stdout) == _summary(second.stdout)
+    checked = sum(r["status"] == "ok" for r in results["aps"])
+    assert f"{checked} APs: {checked} checked" in first.stdout
+
 
 def test_verbose_shows_the_engine_lines_and_ends(workdir, lab):
     done = airtrace(workdir, "--verbose", "inventory", timeout=60)

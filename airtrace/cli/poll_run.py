@@ -11,7 +11,7 @@ from dataclasses import dataclass
 
 from rich.table import Table
 
-from . import reasons
+from . import exit_codes, reasons
 from .context import Context
 from .display import LiveDisplay, outcome
 from .interrupt import Interrupted, hard_exit, run_interruptible
@@ -101,11 +101,9 @@ def run_poll(ctx: Context, rows, selection: str, device: str, commands, mode: st
             sink(f"[RESULT] {result.name} {result.ip} {result.reason}: {result.status}")
 
     with LiveDisplay(ctx.console, status, mode) as display:
-        engine.log_cb, engine.progress_cb, engine.ap_update_cb = (
-            on_log,
-            status.on_progress,
-            on_update,
-        )
+        engine.log_cb = on_log
+        engine.progress_cb = status.on_progress
+        engine.ap_update_cb = on_update
         try:
             run_interruptible(
                 lambda: engine.run_ap_poller(rows, device, commands, mode),
@@ -129,7 +127,7 @@ def run_poll(ctx: Context, rows, selection: str, device: str, commands, mode: st
             + ("" if stop.finished else "; APs still waiting on a device were left behind"),
             style="yellow",
         )
-        hard_exit(130)
+        hard_exit(exit_codes.INTERRUPTED)
     return PollRun(run, records)
 
 

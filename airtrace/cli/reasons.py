@@ -7,8 +7,7 @@ retries exhausted") is explained by the cause that the session-factory watch saw
 
 from __future__ import annotations
 
-from netmiko.exceptions import NetmikoTimeoutException, ReadTimeout
-from paramiko.ssh_exception import AuthenticationException
+import functools
 
 PORT_CLOSED = "port closed"
 AUTHENTICATION_FAILED = "authentication failed"
@@ -21,16 +20,24 @@ FAIL_PREFIX = "Fail: "
 RETRIES_EXHAUSTED = "Connection retries exhausted"
 CANCELLED = "Cancelled"
 
-# Why a login attempt failed, by the exceptions in its chain (netmiko wraps the socket's error: a
-# refused connection arrives as NetmikoTimeoutException raised while handling paramiko's
-# NoValidConnectionsError, which holds the ConnectionRefusedError). The innermost exception of
-# the chain that a row matches gives the reason.
-_LOGIN_FAILURES: tuple[tuple[tuple[type[BaseException], ...], str], ...] = (
-    ((ConnectionRefusedError,), PORT_CLOSED),
-    ((AuthenticationException,), AUTHENTICATION_FAILED),
-    ((ConnectionResetError, BrokenPipeError, EOFError), SESSION_CLOSED),
-    ((TimeoutError, NetmikoTimeoutException, ReadTimeout), TIMED_OUT),
-)
+
+@functools.cache
+def _login_failures() -> tuple[tuple[tuple[type[BaseException], ...], str], ...]:
+    """Why a login attempt failed, by the exceptions in its chain (netmiko wraps the socket's
+    error: a refused connection arrives as NetmikoTimeoutException raised while handling
+    paramiko's NoValidConnectionsError, which holds the ConnectionRefusedError). The innermost
+    exception of the chain that a row matches gives the reason. (Imported on first use: netmiko
+    takes a while to load, and most commands never need it.)"""
+    from netmiko.exceptions import NetmikoTimeoutException, ReadTimeout
+    from paramiko.ssh_exception import AuthenticationException
+
+    return (
+        ((ConnectionRefusedError,), PORT_CLOSED),
+        ((AuthenticationException,), AUTHENTICATION_FAILED),
+        ((ConnectionResetError, BrokenPipeError, EOFError), SESSION_CLOSED),
+        ((TimeoutError, NetmikoTimeoutException, ReadTimeout), TIMED_OUT),
+    )
+
 
 # Fragments of the engine's failure texts (netmiko's and the engine's own wording), in order.
 _FAILURE_TEXTS: tuple[tuple[str, str], ...] = (
@@ -80,7 +87,7 @@ def login_failure_reason(error: BaseException) -> str:
             return given
     # Innermost first: the socket's own error says more than netmiko's wrapper around it.
     for item in reversed(chain):
-        for kinds, reason in _LOGIN_FAILURES:
+        for kinds, reason in _login_failures():
             if isinstance(item, kinds):
                 return reason
         if isinstance(item, OSError) and item.errno is not None:

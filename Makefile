@@ -23,8 +23,9 @@ install: system-packages $(VPY)
 test: install
 	$(VPY) -m pytest
 
+# Exit code 3 says that APs were not checked: the demo fleet has two faulty APs on purpose.
 demo: install
-	$(VENV)/bin/airtrace demo
+	$(VENV)/bin/airtrace demo || [ $$? -eq 3 ]
 
 lint:
 	$(VENV)/bin/ruff check airtrace tests bench

@@ -7,25 +7,52 @@ callbacks, calls one operation, and shows what the engine reports.
 from __future__ import annotations
 
 import argparse
+import shlex
 import sys
 from pathlib import Path
 
-from . import config_cmd, controller_cmd, demo_cmd, poll_cmd
+from . import config_cmd, controller_cmd, demo_cmd, exit_codes, poll_cmd
 from .context import Context
 from .errors import EXPECTED
 
 
-def _add_selection(parser: argparse.ArgumentParser) -> None:
+def _add_selection(parser: argparse.ArgumentParser, without_inventory: bool = False) -> None:
     choice = parser.add_mutually_exclusive_group()
     choice.add_argument("--site-tag", metavar="TAG", help="only the APs that carry this site tag")
     choice.add_argument(
         "--model-group", metavar="LABEL", help='only the APs of a model group, e.g. "9130/9136"'
     )
+    if without_inventory:  # other sources of APs, none of which asks the controller
+        choice.add_argument(
+            "--retry",
+            metavar="RUN_FOLDER",
+            help="the APs of an earlier run that failed or were not polled (its results.json)",
+        )
+        choice.add_argument(
+            "--from-list",
+            metavar="FILE",
+            help="the APs of an AP list file, such as confd/ap_ip_list.txt written by select",
+        )
+        choice.add_argument(
+            "--ap",
+            action="append",
+            metavar="NAME",
+            help="an AP of the latest inventory by name or address (repeatable)",
+        )
+
+
+# The help of every command that polls ends with the table of exit codes.
+_POLLING = {
+    "epilog": exit_codes.help_text(),
+    "formatter_class": argparse.RawDescriptionHelpFormatter,
+}
 
 
 def _parser() -> argparse.ArgumentParser:
     parser = argparse.ArgumentParser(
-        prog="airtrace", description="Audit the APs of a wireless LAN controller over SSH."
+        prog="airtrace",
+        description="Audit the APs of a wireless LAN controller over SSH.",
+        **_POLLING,
     )
     parser.add_argument(
         "--workdir",
@@ -66,27 +93,29 @@ def _parser() -> argparse.ArgumentParser:
     _add_selection(select)
     select.set_defaults(run=controller_cmd.select)
 
-    poll = sub.add_parser("poll", help="run a command list on the APs")
+    poll = sub.add_parser("poll", help="run a command list on the APs", **_POLLING)
     poll.add_argument("--commands", required=True, metavar="FILE", help="one command per line")
     poll.add_argument("--device", default="AP", help="label in log file names (default AP)")
     poll.add_argument("--mode", default="AP Custom Cmd List", help="workflow name")
     poll.add_argument("--flash-check", action="store_true", help="only flash-check models")
-    _add_selection(poll)
+    _add_selection(poll, without_inventory=True)
     poll.set_defaults(run=poll_cmd.poll)
 
-    image = sub.add_parser("image-download", help="copy the configured image to the APs")
+    image = sub.add_parser(
+        "image-download", help="copy the configured image to the APs", **_POLLING
+    )
     image.add_argument("--device", default="AP", help="label in log file names (default AP)")
-    _add_selection(image)
+    _add_selection(image, without_inventory=True)
     image.set_defaults(run=poll_cmd.image_download)
 
     for name, run, text in (
         ("flash-check", poll_cmd.flash_check, "the whole flash check: inventory, poll, analysis"),
         ("demo", demo_cmd.demo, "the flash check against the built-in device lab"),
     ):
-        command = sub.add_parser(name, help=text)
+        command = sub.add_parser(name, help=text, **_POLLING)
         command.add_argument("--commands", metavar="FILE", help="another AP command list")
         command.add_argument("--device", default="AP", help="label in log file names")
-        _add_selection(command)
+        _add_selection(command, without_inventory=name == "flash-check")
         command.set_defaults(run=run)
 
     analyze = sub.add_parser("analyze", help="analyse the AP logs of a run folder")
@@ -104,17 +133,22 @@ def main(argv: list[str] | None = None) -> int:
 
         return lab_main(argv[argv.index("lab") + 1 :])
     args = _parser().parse_args(argv)
-    ctx = Context(workdir=args.workdir, verbose=args.verbose, debug=args.debug)
+    ctx = Context(
+        workdir=args.workdir,
+        verbose=args.verbose,
+        debug=args.debug,
+        command_line=shlex.join(["airtrace", *argv]),
+    )
     try:
         return args.run(ctx, args)
     except KeyboardInterrupt:
         ctx.console.print("interrupted", style="yellow")
-        return 130
+        return exit_codes.INTERRUPTED
     except EXPECTED as error:
         if args.debug:
             raise
         print(f"airtrace: {_message(error)}", file=sys.stderr)
-        return 1
+        return exit_codes.EXPECTED_FAILURE
     except Exception as error:
         if args.debug:
             raise
@@ -122,7 +156,7 @@ def main(argv: list[str] | None = None) -> int:
             f"airtrace: unexpected {type(error).__name__}: {error} (--debug shows the traceback)",
             file=sys.stderr,
         )
-        return 2
+        return exit_codes.USAGE_ERROR
 
 
 def _message(error: BaseException) -> str:

@@ -3,14 +3,22 @@ log, and the engine built the way the desktop host builds it."""
 
 from __future__ import annotations
 
+import sys
 from dataclasses import dataclass, field
 from pathlib import Path
 
 from rich.console import Console
 
+from . import connect_watch
 from .host import LogSink, diagnostics_to, load_analysis, load_engine
 
 LOG_FILE = "airtrace.log"
+
+
+def _terminal_console() -> Console:
+    # Bound to the standard output of the start, not to whatever sys.stdout is later: while the
+    # modules' prints are redirected into the log, an echo of the log must not land there too.
+    return Console(file=sys.stdout, soft_wrap=True)
 
 
 @dataclass
@@ -18,9 +26,11 @@ class Context:
     workdir: Path
     verbose: bool = False
     debug: bool = False
-    console: Console = field(default_factory=lambda: Console(soft_wrap=True))
+    command_line: str = ""  # as the user gave it, for the results files
+    console: Console = field(default_factory=_terminal_console)
     _sink: LogSink | None = None
     _engine: object | None = None
+    _watch: connect_watch.ConnectWatch | None = None
 
     @property
     def sink(self) -> LogSink:
@@ -34,8 +44,20 @@ class Context:
 
     @property
     def module(self):
-        """The SweepCore module, its base folder in the working folder."""
-        return load_engine(self.workdir, self.sink)
+        """The SweepCore module, its base folder in the working folder, its session factory
+        watched."""
+        module = load_engine(self.workdir, self.sink)
+        if self._watch is None:
+            self._watch = connect_watch.install(module, self.sink)
+        return module
+
+    @property
+    def watch(self) -> connect_watch.ConnectWatch:
+        """What the host learned from the engine's login attempts."""
+        if self._watch is None:
+            self.module  # noqa: B018 (installs the watch)
+        assert self._watch is not None
+        return self._watch
 
     @property
     def engine(self):

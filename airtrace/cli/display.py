@@ -1,14 +1,14 @@
-"""airtrace.cli.display: live progress and per-AP status of a long engine operation.
+"""airtrace.cli.display: live progress and per-AP status of a poll.
 
-On a terminal: a progress bar and a table of the latest AP results, redrawn in place. Elsewhere
-(a pipe, a log, a test): one plain line per finished AP, so the output stays readable.
+On a terminal: a progress line and bar, the APs in flight with their elapsed time (oldest first,
+so a stuck AP stands out) and the latest results, redrawn in place and sized to the terminal.
+Elsewhere (a pipe, a log, a test): one plain line per finished AP, and now and then a line naming
+the APs that have been waiting longest.
 """
 
 from __future__ import annotations
 
-import threading
-from collections import deque
-from dataclasses import dataclass
+import time
 
 from rich.console import Console, Group
 from rich.live import Live
@@ -16,70 +16,53 @@ from rich.progress_bar import ProgressBar
 from rich.table import Table
 from rich.text import Text
 
-RECENT_ROWS = 12
+from .reasons import INTERRUPTED
+from .run_status import ApResult, InFlight, RunStatus
+
+# Lines of the live view that are not table rows: head, bar, and per table a title, the header
+# and its rule; one line is kept free for the cursor.
+_FIXED_LINES = 2 + 2 * 3 + 1
+PLAIN_WAIT_NOTICE_SECONDS = 30.0
 
 
-@dataclass(frozen=True)
-class ApResult:
-    position: int
-    ip: str
-    model: str
-    status: str
-    name: str
-
-    @property
-    def succeeded(self) -> bool:
-        return self.status.lower().startswith("success")
+def elapsed(seconds: float) -> str:
+    """12s, 3m05s, 1h02m."""
+    whole = int(seconds)
+    if whole < 60:
+        return f"{whole}s"
+    if whole < 3600:
+        return f"{whole // 60}m{whole % 60:02d}s"
+    return f"{whole // 3600}h{whole % 3600 // 60:02d}m"
 
 
-class RunStatus:
-    """What an operation has reported so far through the engine's callbacks."""
-
-    def __init__(self, total: int) -> None:
-        self.total = total
-        self.percent = 0
-        self.results: dict[int, ApResult] = {}
-        self._recent: deque[ApResult] = deque(maxlen=RECENT_ROWS)
-        self._lock = threading.Lock()
-
-    def on_progress(self, percent: int) -> None:
-        self.percent = percent
-
-    def on_ap_update(self, position, ip, model, status, name) -> ApResult:
-        result = ApResult(int(position), str(ip), str(model), str(status), str(name))
-        with self._lock:
-            self.results[result.position] = result
-            self._recent.append(result)
-        return result
-
-    def snapshot(self) -> tuple[list[ApResult], list[ApResult]]:
-        """(all results in list order, the latest few)."""
-        with self._lock:
-            return sorted(self.results.values(), key=lambda r: r.position), list(self._recent)
-
-    @property
-    def succeeded(self) -> int:
-        return sum(r.succeeded for r in self.snapshot()[0])
-
-    @property
-    def failed(self) -> int:
-        return len(self.results) - self.succeeded
+def outcome(succeeded: bool, reason: str) -> Text:
+    """ "ok" in green, or the short reason in red (yellow for an interruption)."""
+    if succeeded:
+        return Text("ok", style="green")
+    return Text(reason, style="yellow" if reason == INTERRUPTED else "red")
 
 
-def status_style(status: str) -> str:
-    if status.lower().startswith("success"):
-        return "green"
-    return "yellow" if status == "Cancelled" else "red"
+def _outcome_of(result: ApResult) -> Text:
+    return outcome(result.succeeded, result.reason or result.status)
 
 
 def results_table(results: list[ApResult], title: str | None = None) -> Table:
-    table = Table(title=title, show_edge=False, header_style="bold")
-    for column in ("#", "AP", "address", "model", "status"):
-        table.add_column(column, overflow="fold")
+    table = Table(title=title, show_edge=False, header_style="bold", title_justify="left")
+    for column in ("#", "AP", "address", "model", "result"):
+        table.add_column(column, no_wrap=True, overflow="ellipsis")
     for r in results:
-        table.add_row(
-            str(r.position + 1), r.name, r.ip, r.model, Text(r.status, style=status_style(r.status))
-        )
+        table.add_row(str(r.position + 1), r.name, r.ip, r.model, _outcome_of(r))
+    return table
+
+
+def in_flight_table(waiting: list[InFlight], limit: int) -> Table:
+    more = len(waiting) - limit
+    title = f"in flight: {len(waiting)}" + (f" (the {limit} longest shown)" if more > 0 else "")
+    table = Table(title=title, show_edge=False, header_style="bold", title_justify="left")
+    for column in ("#", "AP", "address", "for"):
+        table.add_column(column, no_wrap=True, overflow="ellipsis")
+    for item in waiting[:limit]:
+        table.add_row(str(item.position + 1), item.name, item.ip, elapsed(item.seconds))
     return table
 
 
@@ -91,9 +74,11 @@ class LiveDisplay:
         self.status = status
         self.label = label
         self._live: Live | None = None
+        self._last_notice = time.monotonic()
 
     def __rich__(self) -> Group:
         _, recent = self.status.snapshot()
+        waiting = self.status.in_flight()
         done = len(self.status.results)
         head = Text.assemble(
             (f"{self.label} ", "bold"),
@@ -104,21 +89,42 @@ class LiveDisplay:
             f"  {self.status.percent}%",
         )
         bar = ProgressBar(total=100, completed=max(0, min(100, self.status.percent)))
-        return Group(head, bar, results_table(recent))
+        rows = max(2, self.console.size.height - _FIXED_LINES)
+        flying = min(len(waiting), max(1, rows // 2))
+        latest = recent[-max(1, rows - flying) :] if recent else []
+        return Group(
+            head,
+            bar,
+            in_flight_table(waiting, flying),
+            results_table(list(reversed(latest)), "latest results"),
+        )
 
-    def ap_update(self, *values) -> None:
+    def ap_update(self, *values) -> ApResult:
         result = self.status.on_ap_update(*values)
         if self._live is None:
             done = len(self.status.results)
-            self.console.print(
+            line = Text(
                 f"[{done:>4}/{self.status.total}] {result.name:<24} {result.ip:<15} "
-                f"{result.model:<18} {result.status}",
-                highlight=False,
-                markup=False,
+                f"{result.model:<18} "
             )
+            line.append_text(_outcome_of(result))
+            self.console.print(line, highlight=False)
+        return result
 
-    def show_log(self, line: str) -> None:
-        self.console.print(line, highlight=False, markup=False, style="dim")
+    def tick(self) -> None:
+        """Called while the operation runs: in plain output, name the APs that have waited long
+        (at most every PLAIN_WAIT_NOTICE_SECONDS)."""
+        if self._live is not None:
+            return
+        now = time.monotonic()
+        if now - self._last_notice < PLAIN_WAIT_NOTICE_SECONDS:
+            return
+        self._last_notice = now
+        waiting = [w for w in self.status.in_flight() if w.seconds >= PLAIN_WAIT_NOTICE_SECONDS]
+        if waiting:
+            longest = ", ".join(f"{w.name} ({w.ip}) {elapsed(w.seconds)}" for w in waiting[:5])
+            more = f" and {len(waiting) - 5} more" if len(waiting) > 5 else ""
+            self.console.print(f"  still waiting on {longest}{more}", highlight=False, markup=False)
 
     def __enter__(self) -> LiveDisplay:
         if self.console.is_terminal:

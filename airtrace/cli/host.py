@@ -13,27 +13,39 @@ import importlib
 import io
 import sys
 import threading
+from datetime import datetime
 from pathlib import Path
 
 
 class LogSink:
-    """Engine log lines: appended to a log file, and shown on the console with --verbose.
+    """Engine log lines: appended to a log file with a time stamp on every line, and handed to
+    `echo` (the terminal, with --verbose).
 
-    The engine calls log_cb from its worker threads at once, so writes are serialised here.
+    The engine calls log_cb from its worker threads at once, so file writes are serialised here.
+    A line that arrives while the same thread is echoing (an echo that found its way back into
+    the sink) is written to the file only, so the sink can never wait on itself.
     """
 
     def __init__(self, path: Path, echo=None) -> None:
         self.path = path
         self._echo = echo
         self._lock = threading.Lock()
+        self._echoing = threading.local()
         path.parent.mkdir(parents=True, exist_ok=True)
 
     def __call__(self, line: str) -> None:
+        stamp = datetime.now().isoformat(sep=" ", timespec="milliseconds")
+        text = "".join(f"{stamp} {part}\n" for part in (str(line).split("\n") or [""]))
         with self._lock:
             with open(self.path, "a", encoding="utf-8", errors="replace") as log:
-                log.write(line + "\n")
-            if self._echo is not None:
-                self._echo(line)
+                log.write(text)
+        if self._echo is None or getattr(self._echoing, "active", False):
+            return
+        self._echoing.active = True
+        try:
+            self._echo(line)
+        finally:
+            self._echoing.active = False
 
 
 class _LineWriter(io.TextIOBase):

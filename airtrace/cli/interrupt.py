@@ -24,8 +24,13 @@ class Interrupted(Exception):
         self.finished = finished  # whether the operation returned within the grace period
 
 
-def run_interruptible(operation: Callable[[], object], shutdown: Callable[[], None]) -> object:
-    """Run `operation` on a thread; on Ctrl-C call `shutdown` and raise Interrupted."""
+def run_interruptible(
+    operation: Callable[[], object],
+    shutdown: Callable[[], None],
+    on_wait: Callable[[], None] | None = None,
+) -> object:
+    """Run `operation` on a thread; on Ctrl-C call `shutdown` and raise Interrupted. `on_wait` is
+    called now and then while the operation runs."""
     outcome: dict[str, object] = {}
 
     def target() -> None:
@@ -39,6 +44,8 @@ def run_interruptible(operation: Callable[[], object], shutdown: Callable[[], No
     try:
         while thread.is_alive():
             thread.join(0.2)
+            if on_wait is not None:
+                on_wait()
     except KeyboardInterrupt:
         # The engine's shutdown waits for its session disconnects, which a device that is busy
         # answering can hold up for seconds; the user is not kept waiting for them.

@@ -1,122 +1,122 @@
 """airtrace.cli.poll_cmd: `airtrace poll`, `airtrace image-download`, `airtrace flash-check` and
-`airtrace analyze`: the long operations, with live progress and a clean Ctrl-C."""
+`airtrace analyze`: the long operations, with live progress, results files and a clean Ctrl-C."""
 
 from __future__ import annotations
 
 import os
-from collections import Counter
 from pathlib import Path
 
-from rich.table import Table
-
+from . import ap_sources, exit_codes
 from .command_lists import FLASH_CHECK_COMMANDS, read_command_file
 from .context import Context
 from .controller_cmd import FLASH_CHECK_WORKFLOW, fetch_rows, select_rows
-from .display import LiveDisplay, RunStatus, results_table
-from .interrupt import Interrupted, hard_exit, run_interruptible
-
-RECOVERY_ORDER = [
-    "Recover with image partition swap",
-    "Recover with devshell",
-    "Safe state but AP has buggy image in the backup partition",
-    "Image integrity check has failed for these APs",
-    "Partition is safe but the flash storage is low",
-]
-
-
-def _poll(ctx: Context, rows, device: str, commands: list[str], mode: str) -> RunStatus:
-    """Run the engine's poller over `rows` with live progress; Ctrl-C shuts the engine down."""
-    engine = ctx.engine
-    status = RunStatus(len(rows))
-    with LiveDisplay(ctx.console, status, mode) as display:
-        engine.progress_cb = status.on_progress
-        engine.ap_update_cb = display.ap_update
-        try:
-            run_interruptible(
-                lambda: engine.run_ap_poller(rows, device, commands, mode), engine.shutdown
-            )
-        except Interrupted as stop:
-            display.__exit__(None, None, None)
-            _print_totals(ctx, status, interrupted=True)
-            ctx.console.print(
-                "interrupted: the engine was shut down"
-                + ("" if stop.finished else "; APs still waiting on a device were left behind"),
-                style="yellow",
-            )
-            hard_exit(130)
-    _print_totals(ctx, status, interrupted=False)
-    return status
-
-
-def _print_totals(ctx: Context, status: RunStatus, interrupted: bool) -> None:
-    results, _ = status.snapshot()
-    problems = [r for r in results if not r.succeeded]
-    if problems:
-        ctx.console.print(results_table(problems, "APs that did not succeed"))
-    unfinished = status.total - len(results)
-    line = f"polled {len(results)} of {status.total} APs: {status.succeeded} succeeded, "
-    line += f"{status.failed} failed"
-    if interrupted or unfinished:
-        line += f", {unfinished} not finished"
-    ctx.console.print(line, highlight=False)
+from .errors import UserError
+from .flash_summary import (
+    ap_log_count,
+    assign_groups,
+    summary_line,
+    summary_table,
+)
+from .poll_run import PollRun, run_poll, save
+from .results import JSON_FILE, NO_ACTION_NEEDED, NOT_CHECKED, OK, ApRecord, read_results
 
 
 def _rows_for(ctx: Context, args, flash_check: bool = False):
-    rows = fetch_rows(ctx, flash_check or getattr(args, "flash_check", False))
-    chosen, summary = select_rows(ctx, rows, args.site_tag, args.model_group)
+    """The rows to poll and the selection in words: from an earlier run, a list file or names,
+    or else from a fresh inventory narrowed by site tag or model group."""
+    confd = Path(ctx.module.CONFD)
+    retry, from_list, names = (getattr(args, k, None) for k in ("retry", "from_list", "ap"))
+    if retry:
+        listed, total = ap_sources.retry(Path(retry))
+        selection = f"retry of {retry}: {len(listed)} of its {total} APs"
+    elif from_list:
+        listed = ap_sources.from_list(Path(from_list), confd)
+        selection = f"{len(listed)} APs listed in {from_list}"
+    elif names:
+        listed = ap_sources.named(names, confd)
+        selection = f"{len(listed)} APs named on the command line"
+    else:
+        rows = fetch_rows(ctx, flash_check or getattr(args, "flash_check", False))
+        chosen, selection = select_rows(ctx, rows, args.site_tag, args.model_group)
+        listed = None
+    if listed is not None:
+        ApRow = ctx.module.ApRow
+        chosen = [ApRow(ip=a.ip, model=a.model, name=a.name, site_tag=a.site_tag) for a in listed]
     ctx.engine.write_filtered_ap_list(chosen)
-    ctx.console.print(f"polling {summary}", markup=False)
-    return chosen
+    ctx.console.print(f"polling {selection}", markup=False)
+    return chosen, selection
+
+
+def _exit_code(polled: PollRun) -> int:
+    return exit_codes.SUCCEEDED if polled.all_succeeded else exit_codes.APS_NOT_ALL_SUCCEEDED
 
 
 def poll(ctx: Context, args) -> int:
     commands = read_command_file(args.commands)
-    rows = _rows_for(ctx, args)
-    status = _poll(ctx, rows, args.device, commands, args.mode)
+    rows, selection = _rows_for(ctx, args)
+    polled = run_poll(ctx, rows, selection, args.device, commands, args.mode)
     ctx.console.print(f"AP logs in {ctx.engine.data_dir}", markup=False)
-    return 0 if status.failed == 0 else 3
+    return _exit_code(polled)
 
 
 def image_download(ctx: Context, args) -> int:
-    rows = _rows_for(ctx, args)
-    status = _poll(ctx, rows, args.device, [], "AP Image Download")
+    rows, selection = _rows_for(ctx, args)
+    polled = run_poll(ctx, rows, selection, args.device, [], "AP Image Download")
     ctx.console.print(f"AP logs in {ctx.engine.data_dir}", markup=False)
-    return 0 if status.failed == 0 else 3
+    return _exit_code(polled)
 
 
 def flash_check(ctx: Context, args) -> int:
     commands = read_command_file(args.commands) if args.commands else FLASH_CHECK_COMMANDS
-    rows = _rows_for(ctx, args, flash_check=True)
-    _poll(ctx, rows, args.device, commands, FLASH_CHECK_WORKFLOW)
-    print_analysis(ctx, ctx.engine.data_dir)
-    return 0
+    rows, selection = _rows_for(ctx, args, flash_check=True)
+    polled = run_poll(ctx, rows, selection, args.device, commands, FLASH_CHECK_WORKFLOW)
+    folder = str(ctx.engine.data_dir)
+    report = None
+    if any(r.status == OK for r in polled.records):
+        analysis, report = ctx.analyze(folder)
+    else:  # nothing to analyse: no AP gave its flash state
+        analysis = []
+    assign_groups(polled.records, analysis)
+    save(ctx, polled.run, polled.records)
+    _print_summary(ctx, [r.group for r in polled.records], report)
+    return _exit_code(polled)
 
 
-def print_analysis(ctx: Context, folder: str) -> None:
-    # Counted before the analysis, which then adds its report (a .log file) to the folder.
-    analysed = sum(
-        1
-        for name in os.listdir(folder)
-        if name.lower().endswith(".log") and os.path.isfile(os.path.join(folder, name))
-    )
-    records, report = ctx.analyze(folder)
-    by_group = Counter(record["recovery"] for record in records)
-    table = Table(title="Flash check summary", show_edge=False, header_style="bold")
-    table.add_column("recovery")
-    table.add_column("APs", justify="right")
-    for recovery in RECOVERY_ORDER:
-        if by_group[recovery]:
-            table.add_row(recovery, str(by_group[recovery]))
-    table.add_row("no action needed", str(analysed - len(records)), style="green")
-    ctx.console.print(table)
-    ctx.console.print(
-        f"{analysed} AP logs analysed, {len(records)} susceptible. Report: {report}",
-        markup=False,
-        highlight=False,
-    )
+def _print_summary(ctx: Context, groups: list[str], report: str | None) -> None:
+    ctx.console.print(summary_table(groups))
+    tail = f" Report: {report}" if report else " No AP was checked; no report written."
+    ctx.console.print(f"{summary_line(groups)}.{tail}", markup=False, highlight=False)
 
 
 def analyze(ctx: Context, args) -> int:
-    folder = Path(args.run_folder)
-    print_analysis(ctx, str(folder))
-    return 0
+    """The flash check's analysis of a run folder, again. With the run's results file the APs
+    whose poll failed stay "not checked"; without it every AP log counts as checked."""
+    folder = str(Path(args.run_folder))
+    if not os.path.isdir(folder):
+        raise UserError(f"no such run folder: {folder}")
+    records = _recorded(folder)
+    if records is not None and not any(r.status == OK for r in records):
+        analysis, report = [], None  # no AP of the run gave its flash state
+    else:
+        logs = ap_log_count(folder)
+        analysis, report = ctx.analyze(folder)
+    if records is not None:
+        assign_groups(records, analysis)
+        groups = [r.group for r in records]
+    else:
+        groups = [a["recovery"] for a in analysis]
+        groups += [NO_ACTION_NEEDED] * max(0, logs - len(groups))
+    _print_summary(ctx, groups, report)
+    if NOT_CHECKED in groups:
+        return exit_codes.APS_NOT_ALL_SUCCEEDED
+    return exit_codes.SUCCEEDED
+
+
+def _recorded(folder: str) -> list[ApRecord] | None:
+    """The AP records of the run's results file, or None when the folder has none."""
+    if not os.path.isfile(os.path.join(folder, JSON_FILE)):
+        return None
+    try:
+        return read_results(folder)[1]
+    except ValueError as error:
+        raise UserError(str(error)) from None

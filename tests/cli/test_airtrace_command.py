@@ -2,27 +2,19 @@
 
 from __future__ import annotations
 
+import json
 import os
+import re
 import signal
 import subprocess
-import sys
 import time
 
 import pytest
+from airtrace_runner import airtrace, airtrace_argv, airtrace_env
 
 from airtrace.lab import Fault, LabSetup
 from airtrace.lab import faults as f
 from airtrace.lab.config_ini import write_config_ini
-
-
-def airtrace(workdir, *args, stdin=None, timeout=300):
-    return subprocess.run(
-        [sys.executable, "-m", "airtrace.cli", "--workdir", str(workdir), *args],
-        input=stdin,
-        capture_output=True,
-        text=True,
-        timeout=timeout,
-    )
 
 
 @pytest.fixture(scope="module")
@@ -65,6 +57,10 @@ def test_config_import_of_a_legacy_file(tmp_path):
     assert "ap_pasw = ENC::" in stored
 
 
+def _summary(stdout: str) -> str:
+    return stdout[stdout.index("Flash check summary") :].rsplit("Report:", 1)[0]
+
+
 def test_inventory_selection_flash_check_and_analysis(workdir, lab):
     inventory = airtrace(workdir, "inventory")
     assert inventory.returncode == 0, inventory.stderr
@@ -77,16 +73,55 @@ def test_inventory_selection_flash_check_and_analysis(workdir, lab):
     assert f"{carrying} of {len(lab.aps)} APs carry site tag {tag}" in selected.stdout
 
     check = airtrace(workdir, "flash-check")
-    assert check.returncode == 0, check.stderr
+    assert check.returncode == 3, check.stderr  # the AP with the closed port was not checked
+    assert "port closed" in check.stdout and "Connection retries exhausted" not in check.stdout
     assert "Flash check summary" in check.stdout
     assert "Report:" in check.stdout
-    assert "Connection retries exhausted" in check.stdout  # the AP with the closed port
     report = check.stdout.rsplit("Report:", 1)[1].split()[0]
     run_folder = os.path.dirname(report)
+    results = json.loads(open(os.path.join(run_folder, "results.json"), encoding="utf-8").read())
+    closed = lab.aps[3]
+    [record] = [r for r in results["aps"] if r["address"] == closed.ip]
+    assert (record["status"], record["reason"], record["group"]) == (
+        "failed",
+        "port closed",
+        "not checked",
+    )
+    assert "not checked" in _summary(check.stdout)
 
-    again = airtrace(workdir, "analyze", run_folder)
-    assert again.returncode == 0, again.stderr
-    assert "Flash check summary" in again.stdout
+    # The analysis again, twice: its own report in the folder is no AP, the summary stays.
+    first = airtrace(workdir, "analyze", run_folder)
+    second = airtrace(workdir, "analyze", run_folder)
+    assert first.returncode == second.returncode == 3, first.stderr + second.stderr
+    assert _summary(first.stdout) == _summary(second.stdout) == _summary(check.stdout)
+
+    # A folder without results file: every AP log counts, the reports never do.
+    os.rename(os.path.join(run_folder, "results.json"), os.path.join(workdir, "aside.json"))
+    first = airtrace(workdir, "analyze", run_folder)
+    second = airtrace(workdir, "analyze", run_folder)
+    assert first.returncode == second.returncode == 0, first.stderr + second.stderr
+    assert _summary(first.stdout) == _summary(second.stdout)
+    checked = sum(r["status"] == "ok" for r in results["aps"])
+    assert f"{checked} APs: {checked} checked" in first.stdout
+
+
+def test_verbose_shows_the_engine_lines_and_ends(workdir, lab):
+    done = airtrace(workdir, "--verbose", "inventory", timeout=60)
+    assert done.returncode == 0, done.stderr
+    assert "[WLC] fetch_full_ap_list() starting..." in done.stdout
+    assert f"{len(lab.aps)} APs" in done.stdout
+
+    commands = workdir / "commands.txt"
+    commands.write_text("show boot\n", encoding="utf-8")
+    name = lab.aps[0].name
+    polled = airtrace(workdir, "--verbose", "poll", "--commands", str(commands), "--ap", name,
+                      timeout=60)  # fmt: skip
+    assert polled.returncode == 0, polled.stderr
+    assert f"| {name:<15} | show boot" in polled.stdout  # the engine's line before the command
+
+    logged = (workdir / "airtrace.log").read_text(encoding="utf-8").splitlines()
+    assert any(line.endswith(" [WLC] fetch_full_ap_list() starting...") for line in logged)
+    assert all(re.match(r"\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} ", line) for line in logged)
 
 
 @pytest.mark.parametrize(
@@ -126,8 +161,8 @@ def test_ctrl_c_during_a_poll_shuts_the_engine_down(workdir, lab):
     commands = workdir / "slow.txt"
     commands.write_text("sleep_3\nshow boot\nsleep_3\nshow boot\n")
     process = subprocess.Popen(
-        [sys.executable, "-m", "airtrace.cli", "--workdir", str(workdir)]
-        + ["poll", "--commands", str(commands)],
+        airtrace_argv(workdir, "poll", "--commands", commands),
+        env=airtrace_env(),
         stdout=subprocess.PIPE,
         stderr=subprocess.PIPE,
         text=True,
@@ -140,3 +175,9 @@ def test_ctrl_c_during_a_poll_shuts_the_engine_down(workdir, lab):
     assert process.returncode == 130, err
     assert "interrupted: the engine was shut down" in out
     assert "polled" in out and "not finished" in out
+    [results] = list((workdir / "data").glob("*/*/*/RUN*/results.json"))
+    records = json.loads(results.read_text(encoding="utf-8"))["aps"]
+    assert len(records) == 12  # every AP asked for, in the order of the selection
+    assert [r["address"] for r in records] == [ap.ip for ap in lab.aps]
+    unfinished = [r for r in records if r["status"] == "not_polled"]
+    assert unfinished and all(r["reason"] == "interrupted" for r in unfinished)

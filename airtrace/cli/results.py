@@ -1,0 +1,106 @@
+"""airtrace.cli.results: results.json and results.csv, the record of every AP a run was asked
+to poll, for people and scripts alike.
+
+Both files are replaced whole (a temporary file renamed over the old one), so a reader never
+meets half a file, also when a run is interrupted while they are written.
+"""
+
+from __future__ import annotations
+
+import csv
+import io
+import json
+import os
+import secrets
+from dataclasses import asdict, dataclass, fields
+from datetime import datetime
+from pathlib import Path
+
+JSON_FILE = "results.json"
+CSV_FILE = "results.csv"
+
+OK = "ok"
+FAILED = "failed"
+NOT_POLLED = "not_polled"
+
+NO_ACTION_NEEDED = "no action needed"
+NOT_CHECKED = "not checked"
+
+
+@dataclass
+class ApRecord:
+    """One AP that a run was asked to poll."""
+
+    name: str
+    address: str
+    model: str
+    site_tag: str = ""
+    status: str = NOT_POLLED  # ok, failed or not_polled
+    reason: str = ""  # short, see airtrace.cli.reasons
+    detail: str = ""  # the engine's full status text
+    started: str = ""  # ISO 8601
+    finished: str = ""
+    log: str = ""  # the AP log's file name in the run folder
+    group: str = ""  # after a flash check: the recovery group, "no action needed" or "not checked"
+
+
+@dataclass
+class RunInfo:
+    folder: str
+    controller: str
+    command: str
+    started: str
+    finished: str = ""
+    selection: str = ""
+
+
+FIELDS = [f.name for f in fields(ApRecord)]
+_RUN_FIELDS = [f.name for f in fields(RunInfo)]
+
+
+def now_iso() -> str:
+    """The local time with its offset, to the second: 2026-12-15T11:40:33+01:00."""
+    return datetime.now().astimezone().isoformat(timespec="seconds")
+
+
+def _replace(path: Path, text: str) -> None:
+    # Created as every other file of the run folder is (the umask decides who may read it).
+    temporary = path.with_name(f".{path.name}.{os.getpid()}.{secrets.token_hex(4)}.tmp")
+    handle = os.open(temporary, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o666)
+    try:
+        with os.fdopen(handle, "w", encoding="utf-8", newline="") as out:
+            out.write(text)
+        os.replace(temporary, path)
+    except BaseException:
+        os.unlink(temporary)
+        raise
+
+
+def write_results(folder: str | Path, run: RunInfo, records: list[ApRecord]) -> Path:
+    """Write results.json and results.csv into `folder`; the path of results.json."""
+    folder = Path(folder)
+    folder.mkdir(parents=True, exist_ok=True)
+    document = {"run": asdict(run), "aps": [asdict(r) for r in records]}
+    _replace(folder / JSON_FILE, json.dumps(document, indent=2, ensure_ascii=False) + "\n")
+    table = io.StringIO()
+    writer = csv.DictWriter(table, fieldnames=FIELDS)
+    writer.writeheader()
+    writer.writerows(asdict(r) for r in records)
+    _replace(folder / CSV_FILE, table.getvalue())
+    return folder / JSON_FILE
+
+
+def read_results(folder: str | Path) -> tuple[RunInfo, list[ApRecord]]:
+    """The run and its AP records from `folder`/results.json; ValueError if it is not one."""
+    path = Path(folder) / JSON_FILE
+    text = path.read_text(encoding="utf-8")
+    try:
+        document = json.loads(text)
+        run = RunInfo(**{k: str(v) for k, v in document["run"].items() if k in _RUN_FIELDS})
+        records = [
+            ApRecord(**{k: str(v) for k, v in item.items() if k in FIELDS})
+            for item in document["aps"]
+        ]
+    except (ValueError, KeyError, TypeError) as error:
+        raise ValueError(f"{path} is not a results file of airtrace: {error}") from None
+    return run, records

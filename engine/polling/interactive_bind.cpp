@@ -5,6 +5,7 @@
 #include "engine/polling/command_text.h"
 #include "engine/polling/interactive.h"
 #include "engine/polling/py_values.h"
+#include "engine/polling/session_state_bind.h"
 #include "engine/polling/special_commands_bind.h"
 #include "pyglue/errors.h"
 #include "pyglue/unicode_db.h"
@@ -23,10 +24,10 @@ struct InteractiveRun {
   std::string buffer;  // UTF-8 of everything received since the start or the last answer
 
   /// Reads the channel once, keeps the text and logs it (an image download logs only its first
-  /// run of progress marks).
-  void read_once() {
+  /// run of progress marks); false when nothing arrived.
+  bool read_once() {
     py::object text = conn.attr("read_channel")();
-    if (!truthy(text)) return;
+    if (!truthy(text)) return false;
     if (!PyUnicode_Check(text.ptr())) {
       PyErr_Format(PyExc_TypeError, "can only concatenate str (not \"%s\") to str",
                    Py_TYPE(text.ptr())->tp_name);
@@ -39,6 +40,7 @@ struct InteractiveRun {
     } else if (std::string_view run = first_progress_run(chunk); !run.empty()) {
       self.attr("_log")(pyglue::from_utf8(std::string(run)));
     }
+    return true;
   }
 
   /// Answers the prompt in the buffer, if there is one to answer; the buffer then starts afresh.
@@ -85,7 +87,9 @@ py::object py_run_command_interactive(const py::dict& g, Args& a) {
     if (truthy(run.self.attr("_shutdown_event").attr("is_set")())) {
       throw pyglue::RuntimeError("Shutdown requested");
     }
-    run.read_once();
+    // A closed session reads as empty text, not as an error, so an empty read has to ask the
+    // channel whether the device is still there, or the run would wait out the time limit.
+    if (!run.read_once() && session_closed_by_device(run.conn)) raise_session_closed();
     // The limit also holds for cycles that answer a prompt: a device that keeps prompting must
     // not keep the run alive past it.
     if (!run.answer_prompt() && run.completed()) break;

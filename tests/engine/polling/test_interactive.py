@@ -8,8 +8,8 @@ COPY = "copy sftp://10.1.1.1/images/ap.tar flash:ap.tar"
 DOWNLOAD = "archive download-sw /reload tftp://10.1.1.1/ap.tar"
 
 
-def session(reads, base_prompt="AP-01"):
-    return FakeSession(FakeAp(reads=list(reads), base_prompt=base_prompt), {})
+def session(reads, base_prompt="AP-01", drops=None):
+    return FakeSession(FakeAp(reads=list(reads), base_prompt=base_prompt, drops=drops), {})
 
 
 def result_line(message):
@@ -138,6 +138,26 @@ def test_shutdown_ends_the_run(engine, clock):
     with pytest.raises(RuntimeError, match="^Shutdown requested$"):
         engine.run_command_interactive(conn, COPY)
     assert len(clock.sleeps) < 10
+
+
+@pytest.mark.parametrize("sign", ["closed", "eof_received", "transport"])
+def test_a_session_closed_by_the_device_ends_the_run_at_the_first_empty_read(
+    engine, lines, clock, sign
+):
+    conn = session([COPY + "\n", "Accessing sftp://10.1.1.1/images/ap.tar...\n!!!!!"], drops=sign)
+    with pytest.raises(ConnectionError, match="^Session closed by the device$"):
+        engine.run_command_interactive(conn, COPY)
+    assert clock.sleeps == [1, 1, 1]
+    assert lines == [COPY + "\n", "Accessing sftp://10.1.1.1/images/ap.tar...\n!!!!!"]
+    assert conn.writes == [COPY + "\n"]  # the test itself writes nothing to the device
+
+
+def test_text_still_buffered_on_a_closed_session_is_read_first(engine, lines, clock):
+    conn = session(["!!!!!", "!!!!!"], drops="closed")
+    conn.remote_conn.closed = True
+    with pytest.raises(ConnectionError, match="^Session closed by the device$"):
+        engine.run_command_interactive(conn, DOWNLOAD)
+    assert lines == ["!!!!!", "!!!!!"]
 
 
 def test_session_errors_reach_the_caller(engine, clock):

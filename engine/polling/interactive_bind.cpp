@@ -4,6 +4,7 @@
 #include "engine/bindings.h"
 #include "engine/polling/command_text.h"
 #include "engine/polling/interactive.h"
+#include "engine/polling/password_mask.h"
 #include "engine/polling/py_values.h"
 #include "engine/polling/session_state_bind.h"
 #include "engine/polling/special_commands_bind.h"
@@ -22,6 +23,9 @@ struct InteractiveRun {
   py::object self, conn, ftp_user, ftp_pass;
   bool image_download = false;
   std::string buffer;  // UTF-8 of everything received since the start or the last answer
+  // The password this run typed at a password prompt (UTF-8), masked wherever the device's text
+  // is logged or returned after that: a device may echo it.
+  std::string typed_password;
 
   /// Reads the channel once, keeps the text and logs it (an image download logs only its first
   /// run of progress marks); false when nothing arrived.
@@ -35,9 +39,10 @@ struct InteractiveRun {
     }
     std::string chunk = pyglue::utf8(text);
     buffer += chunk;
+    std::string shown = masked_password(chunk, typed_password);
     if (!image_download) {
-      self.attr("_log")(text);
-    } else if (std::string_view run = first_progress_run(chunk); !run.empty()) {
+      self.attr("_log")(pyglue::from_utf8(shown));
+    } else if (std::string_view run = first_progress_run(shown); !run.empty()) {
       self.attr("_log")(pyglue::from_utf8(std::string(run)));
     }
     return true;
@@ -52,6 +57,7 @@ struct InteractiveRun {
       reply = ftp_user + py::str("\n");
     } else if (answer == PromptAnswer::password) {
       reply = ftp_pass + py::str("\n");
+      typed_password = pyglue::utf8(ftp_pass);
     } else {
       reply = py::str(std::string(fixed_answer(answer)));
     }
@@ -74,7 +80,7 @@ struct InteractiveRun {
 };
 
 py::object py_run_command_interactive(const py::dict& g, Args& a) {
-  InteractiveRun run{a[0], a[1], a[3], a[4], false, {}};
+  InteractiveRun run{a[0], a[1], a[3], a[4], false, {}, {}};
   py::object cmd = a[2];
   py::object lowered = cmd.attr("lower")();
   run.image_download = PyUnicode_Check(lowered.ptr()) && is_image_download(pyglue::utf8(lowered));
@@ -96,9 +102,10 @@ py::object py_run_command_interactive(const py::dict& g, Args& a) {
     py::object elapsed = global(g, "time").attr("time")() - start;
     if (elapsed > py::int_(kRunLimit)) throw pyglue::RuntimeError("Command timed out");
   }
-  std::string_view message = result_message(run.buffer, pyglue::python_unicode_db());
+  std::string shown = masked_password(run.buffer, run.typed_password);
+  std::string_view message = result_message(shown, pyglue::python_unicode_db());
   run.self.attr("_log")(pyglue::from_utf8("[IMAGE DOWNLOAD] Result: " + std::string(message)));
-  return pyglue::from_utf8(run.buffer);
+  return pyglue::from_utf8(shown);
 }
 
 }  // namespace

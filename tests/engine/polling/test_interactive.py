@@ -52,6 +52,23 @@ def test_prompts_are_answered_and_the_buffer_starts_afresh(engine, lines, clock)
     assert lines[-1] == result_line("12345 bytes copied")
 
 
+def test_a_password_the_device_echoes_is_masked_in_log_lines_and_output(engine, lines, clock):
+    conn = session(
+        ["Username: ", "u1\nPassword: ", "p4ss\n", "'p4ss' accepted\n", "copied p4ss.tar\nAP-01#"]
+    )
+    out = engine.run_command_interactive(conn, COPY, ftp_user="u1", ftp_pass="p4ss")
+    assert conn.writes == [COPY + "\n", "u1\n", "p4ss\n"]
+    assert out == "********\n'********' accepted\ncopied ********.tar\nAP-01#"
+    assert lines == [
+        "Username: ",
+        "u1\nPassword: ",
+        "********\n",
+        "'********' accepted\n",
+        "copied ********.tar\nAP-01#",
+        result_line("copied ********.tar"),
+    ]
+
+
 @pytest.mark.parametrize(("user", "password"), [(None, None), ("", "")])
 def test_prompt_without_an_answer_is_left_to_the_device(engine, clock, user, password):
     conn = session(["Username: ", "Password: ", "%Error: login failed\nAP-01#"])

@@ -27,6 +27,13 @@ struct InteractiveRun {
   // is logged or returned after that: a device may echo it.
   std::string typed_password;
 
+  /// Ends the run with RuntimeError("Shutdown requested") once the engine is shutting down.
+  void stop_on_shutdown() const {
+    if (truthy(self.attr("_shutdown_event").attr("is_set")())) {
+      throw pyglue::RuntimeError("Shutdown requested");
+    }
+  }
+
   /// Reads the channel once, keeps the text and logs it (an image download logs only its first
   /// run of progress marks); false when nothing arrived.
   bool read_once() {
@@ -90,12 +97,14 @@ py::object py_run_command_interactive(const py::dict& g, Args& a) {
     global(g, "time").attr("sleep")(1);
     // A disconnected session keeps answering reads with empty text, so a shutdown has to be
     // seen here or the run would go on until the time limit.
-    if (truthy(run.self.attr("_shutdown_event").attr("is_set")())) {
-      throw pyglue::RuntimeError("Shutdown requested");
-    }
+    run.stop_on_shutdown();
     // A closed session reads as empty text, not as an error, so an empty read has to ask the
-    // channel whether the device is still there, or the run would wait out the time limit.
-    if (!run.read_once() && session_closed_by_device(run.conn)) raise_session_closed();
+    // channel whether the device is still there, or the run would wait out the time limit. A
+    // shutdown that came meanwhile closed it on this side.
+    if (!run.read_once() && session_closed_by_device(run.conn)) {
+      run.stop_on_shutdown();
+      raise_session_closed();
+    }
     // The limit also holds for cycles that answer a prompt: a device that keeps prompting must
     // not keep the run alive past it.
     if (!run.answer_prompt() && run.completed()) break;

@@ -144,14 +144,15 @@ def test_a_device_that_keeps_prompting_still_times_out(engine, clock):
     assert conn.writes.count("\n") == 3601
 
 
-def test_shutdown_ends_the_run(engine, clock):
+@pytest.mark.parametrize("drops", [None, "closed"], ids=["session left open", "session closed"])
+def test_shutdown_ends_the_run(engine, clock, drops):
     class Reads(FakeSession):
         def read_channel(self):
             if len(self.calls) > 3:
                 engine.shutdown()  # the session is not registered: reads go on returning ""
             return super().read_channel()
 
-    conn = Reads(FakeAp(), {})
+    conn = Reads(FakeAp(reads=["x"] * 3, drops=drops), {})
     with pytest.raises(RuntimeError, match="^Shutdown requested$"):
         engine.run_command_interactive(conn, COPY)
     assert len(clock.sleeps) < 10

@@ -15,7 +15,8 @@ namespace {
 using pyglue::from_utf8;
 using pyglue::utf8;
 
-/// The .log files of the folder in listing order, chosen through the module's `os`.
+/// The .log files of the folder in listing order, chosen through the module's `os`, without
+/// the reports that earlier analyses left there.
 std::vector<ListedLog> listed_logs(const py::dict& g, const py::object& log_dir) {
   py::object os = global(g, "os");
   py::object path = os.attr("path");
@@ -23,7 +24,9 @@ std::vector<ListedLog> listed_logs(const py::dict& g, const py::object& log_dir)
   for (py::handle fn : os.attr("listdir")(log_dir)) {
     py::object fp = path.attr("join")(log_dir, fn);
     if (!py::bool_(path.attr("isfile")(fp))) continue;
-    if (!py::bool_(fn.attr("lower")().attr("endswith")(".log"))) continue;
+    py::object lowered = fn.attr("lower")();
+    if (!py::bool_(lowered.attr("endswith")(".log"))) continue;
+    if (is_report_file_name(utf8(lowered))) continue;
     logs.push_back({fp, py::reinterpret_borrow<py::object>(fn)});
   }
   return logs;

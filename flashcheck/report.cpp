@@ -7,6 +7,9 @@ namespace flashcheck {
 namespace {
 
 constexpr std::size_t kColumnWidth = 22;
+constexpr std::string_view kReportPrefix = "Status_check_results_";
+constexpr std::string_view kLoweredReportPrefix = "status_check_results_";
+constexpr std::string_view kReportSuffix = ".log";
 const std::string kRule60(60, '=');
 
 constexpr std::array<std::string_view, kGroupCount> kGroupTitles = {
@@ -45,7 +48,13 @@ std::string entry_text(const GroupEntry& e) { return e.name + " (" + e.model + "
 }  // namespace
 
 std::string report_file_name(std::string_view folder_name) {
-  return "Status_check_results_" + std::string(folder_name) + ".log";
+  return std::string(kReportPrefix) + std::string(folder_name) + std::string(kReportSuffix);
+}
+
+bool is_report_file_name(std::string_view lowered_name) {
+  return lowered_name.size() >= kLoweredReportPrefix.size() + kReportSuffix.size() &&
+         lowered_name.substr(0, kLoweredReportPrefix.size()) == kLoweredReportPrefix &&
+         lowered_name.substr(lowered_name.size() - kReportSuffix.size()) == kReportSuffix;
 }
 
 std::vector<std::string> first_block(const std::vector<StatusRow>& rows, const Groups& groups,

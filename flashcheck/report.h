@@ -24,6 +24,11 @@ using Groups = std::array<std::vector<GroupEntry>, kGroupCount>;
 /// "Status_check_results_" + folder name + ".log".
 std::string report_file_name(std::string_view folder_name);
 
+/// Whether a file name, already lower-cased, names a report of this module (it begins with
+/// "status_check_results_" and ends with ".log"): a report left in a run folder by an earlier
+/// analysis is not an AP log.
+bool is_report_file_name(std::string_view lowered_name);
+
 /// The banner with `timestamp`, the status table and the recovery summary by group.
 std::vector<std::string> first_block(const std::vector<StatusRow>& rows, const Groups& groups,
                                      std::string_view timestamp);

@@ -5,6 +5,7 @@
 #include "engine/frame/ordinary_error.h"
 #include "engine/polling/ap_session.h"
 #include "engine/polling/py_values.h"
+#include "engine/polling/session_state_bind.h"
 
 namespace sweep {
 namespace {
@@ -43,6 +44,9 @@ py::object py_ap_send_command(Args& a) {
     output = conn.attr("send_command")(cmd, py::arg("read_timeout") = read_timeout);
   } catch (py::error_already_set& e) {
     if (!is_ordinary(e) || !needs_timing_fallback(pyglue::utf8(py::str(e.value())))) throw;
+    // The prompt never came because the device closed the session: a timing-based send would
+    // only wait out its own timeout on the dead session.
+    if (session_closed_by_device(conn)) raise_session_closed(e);
     output = conn.attr("send_command_timing")(cmd, py::arg("read_timeout") = read_timeout);
   }
   if (!output.is_none() && !PyUnicode_Check(output.ptr())) {

@@ -1,4 +1,5 @@
-// engine/polling/password_mask.cpp: the masked form of "ip sftp password " commands.
+// engine/polling/password_mask.cpp: the masked form of "ip sftp password " commands and of
+// echoed passwords.
 #include "engine/polling/password_mask.h"
 
 #include "engine/polling/special_commands.h"
@@ -30,16 +31,19 @@ std::string shown_entry(std::string_view entry, const pyglue::text::UnicodeDb& d
 
 std::string shown_output(std::string_view command, std::string_view output) {
   if (!is_password_command(command)) return std::string(output);
-  std::string_view password = command.substr(kSftpPasswordPrefix.size());
-  if (password.empty()) return std::string(output);
+  return masked_password(output, command.substr(kSftpPasswordPrefix.size()));
+}
+
+std::string masked_password(std::string_view text, std::string_view password) {
+  if (password.empty()) return std::string(text);
   std::string shown;
   std::size_t pos = 0;
-  for (std::size_t hit; (hit = output.find(password, pos)) != std::string_view::npos;
+  for (std::size_t hit; (hit = text.find(password, pos)) != std::string_view::npos;
        pos = hit + password.size()) {
-    shown.append(output.substr(pos, hit - pos));
+    shown.append(text.substr(pos, hit - pos));
     shown.append(kPasswordMask);
   }
-  shown.append(output.substr(pos));
+  shown.append(text.substr(pos));
   return shown;
 }
 

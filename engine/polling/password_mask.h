@@ -1,5 +1,6 @@
-// engine/polling/password_mask.h: how an "ip sftp password " command is shown in log lines and
-// log files, so that the file server's password never reaches either.
+// engine/polling/password_mask.h: how an "ip sftp password " command, and device text that echoes
+// a password, are shown in log lines and log files, so that the file server's password never
+// reaches either.
 #pragma once
 
 #include <string>
@@ -25,5 +26,9 @@ std::string shown_entry(std::string_view entry, const pyglue::text::UnicodeDb& d
 /// The output of `command` as the log file keeps it: for a password command, every occurrence
 /// of its password (a device that echoes it) replaced by the mask; otherwise unchanged.
 std::string shown_output(std::string_view command, std::string_view output);
+
+/// `text` with every occurrence of `password` replaced by the mask; unchanged for an empty
+/// password.
+std::string masked_password(std::string_view text, std::string_view password);
 
 }  // namespace sweep

@@ -173,7 +173,7 @@ EMPTY_REPORT = (
 )  # fmt: skip
 
 
-def test_report_without_vulnerable_aps_and_a_second_run_appends(
+def test_report_without_vulnerable_aps_and_a_second_run_appends_the_same_report(
     ba, tmp_path, write_log, fixed_clock
 ):
     run = tmp_path / "RUN1"
@@ -182,14 +182,41 @@ def test_report_without_vulnerable_aps_and_a_second_run_appends(
     assert records == []
     with open(report, "rb") as f:
         assert f.read() == EMPTY_REPORT.encode()
-    ba.analyze_logs(str(run))  # the first report is now a log of the folder too
+    assert ba.analyze_logs(str(run)) == ([], report)  # the first report is not taken for an AP
     with open(report, "rb") as f:
-        second = f.read()[len(EMPTY_REPORT) :].decode()
-    report_row = ROW.format(
-        "Status_check_results_RUN1.log", "UNKNOWN", "", "None", "", "None", "", "None", "", "None"
-    )
-    assert second.startswith("\n" + "=" * 60 + "\nFlash Checker Run: ")
-    assert report_row in second.splitlines(keepends=True)
+        assert f.read() == (EMPTY_REPORT * 2).encode()
+
+
+def test_analysing_a_folder_twice_gives_the_same_records_and_report(
+    ba, tmp_path, write_log, fixed_clock
+):
+    run = tmp_path / "RUN3"
+    for name, text in REPORT_FOLDER:
+        write_log(text, name=name, folder=run)
+    first = ba.analyze_logs(str(run))
+    with open(first[1], "rb") as f:
+        once = f.read()
+    assert ba.analyze_logs(str(run)) == first
+    with open(first[1], "rb") as f:
+        assert f.read() == once * 2
+
+
+# Report files of this module, in any case, are skipped: "status_check_results_" ... ".log".
+REPORT_NAMES = [
+    ("Status_check_results_RUN1.log", False),
+    ("STATUS_CHECK_RESULTS_run7.LOG", False),
+    ("status_check_results_.log", False),
+    ("Status_check_results.log", True),
+    ("old_Status_check_results_RUN1.log", True),
+    ("Status_check_results_RUN1.log.txt", False),  # not a .log file at all
+]
+
+
+def test_report_files_of_earlier_runs_are_not_analysed(ba, tmp_path, write_log):
+    for name, _ in REPORT_NAMES:
+        write_log(ap_log(name=name, free="1M"), name=name)
+    records, _ = ba.analyze_logs(str(tmp_path))
+    assert sorted(r["ap_name"] for r in records) == sorted(n for n, kept in REPORT_NAMES if kept)
 
 
 def test_trailing_separator_names_the_report_after_an_empty_folder_name(ba, tmp_path, write_log):

@@ -34,6 +34,33 @@ class FakeAp:
     base_prompt: str = "AP-01"
     held: tuple = ()  # commands that wait until the session is disconnected, then fail
     delay: float = 0.0  # seconds each command takes (real sleeping)
+    # The sign by which the session's SSH channel shows, once the scripted reads are used up,
+    # that the device closed it (a FakeChannel attribute: "closed", "eof_received" or
+    # "transport"); None gives the session no channel at all, as other test fakes have none.
+    drops: str | None = None
+
+
+@dataclass
+class FakeTransport:
+    active: bool = True
+
+    def is_active(self):
+        return self.active
+
+
+@dataclass
+class FakeChannel:
+    """What a paramiko channel (netmiko's `remote_conn`) shows of a session the device closed."""
+
+    closed: bool = False
+    eof_received: bool = False
+    transport: FakeTransport | None = field(default_factory=FakeTransport)
+
+    def close_by(self, sign):
+        if sign == "transport":
+            self.transport.active = False
+        else:
+            setattr(self, sign, True)
 
 
 class FakeSession:
@@ -45,6 +72,8 @@ class FakeSession:
         self.reads = list(ap.reads)
         self.disconnected = threading.Event()
         self.disconnects = 0
+        if ap.drops is not None:
+            self.remote_conn = FakeChannel()
 
     def enable(self):
         self.calls.append(("enable",))
@@ -72,7 +101,11 @@ class FakeSession:
 
     def read_channel(self):
         self.calls.append(("read",))
-        return self.reads.pop(0) if self.reads else ""
+        if self.reads:
+            return self.reads.pop(0)
+        if self.ap.drops is not None:
+            self.remote_conn.close_by(self.ap.drops)
+        return ""
 
     def disconnect(self):
         self.disconnects += 1

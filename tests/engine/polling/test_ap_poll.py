@@ -128,6 +128,28 @@ def test_poll_transfer_runs_interactively_with_the_file_server_login(poll, engin
     assert lines[-1] == "[IMAGE DOWNLOAD] Result: 12345 bytes copied"
 
 
+def test_poll_transfer_masks_the_file_server_password_the_device_echoes(poll, engine, fleet, lines):
+    cmd = "copy sftp://10.9.9.9/ap.tar flash:ap.tar"
+    fleet.add(IP, reads=[cmd + "\nPassword: ", "ftp-secret\n", "12345 bytes copied\nAP-01#"])
+    assert poll([cmd])[3] == "Success"
+    assert fleet.session(IP).writes == [cmd + "\n", "ftp-secret\n"]
+    assert log_text(engine).endswith(
+        "\n[IMAGE DOWNLOAD] Result: AP-01#\n" + "********\n12345 bytes copied\nAP-01#\n"
+    )
+    assert "ftp-secret" not in log_text(engine)
+    assert "********\n" in lines
+    assert not any("ftp-secret" in line for line in lines)
+
+
+def test_poll_transfer_on_a_session_the_device_closes_fails_the_ap(poll, engine, fleet, clock):
+    cmd = "copy sftp://10.9.9.9/ap.tar flash:ap.tar"
+    start = clock.now
+    status = poll([cmd, "show clock"], reads=[cmd + "\n", "Accessing...\n!!!!"], drops="closed")
+    assert status == (0, IP, "C9120AXI-B", "Fail: Session closed by the device")
+    assert clock.now - start < 10
+    assert fleet.session(IP).sent == ["terminal length 0", "show inventory", "show version"]
+
+
 @pytest.mark.parametrize(
     ("cmd", "kind", "timeout"),
     [

@@ -2,7 +2,7 @@
 
 import pytest
 
-from .fakes import FakeAp, FakeIni, FakeSession
+from .fakes import FakeAp, FakeChannel, FakeIni, FakeSession, FakeTransport
 
 
 @pytest.mark.parametrize(
@@ -85,6 +85,38 @@ def test_ap_send_command_falls_back_to_timing_send_when_the_prompt_is_not_seen(e
         ("send_command", "show clock", 180),
         ("send_command_timing", "show clock", 180),
     ]
+
+
+NOT_DETECTED = {
+    ("send_command", "show clock"): OSError("Pattern not detected: 'AP\\#' in output"),
+    ("send_command_timing", "show clock"): "12:00 by timing",
+}
+
+# The session's SSH channel (netmiko's `remote_conn`), and whether it shows a closed session.
+CHANNELS = [
+    ("closed", FakeChannel(closed=True), True),
+    ("eof received", FakeChannel(eof_received=True), True),
+    ("transport inactive", FakeChannel(transport=FakeTransport(active=False)), True),
+    ("open", FakeChannel(), False),
+    ("no transport", FakeChannel(transport=None), False),
+    ("no channel", None, False),
+    ("channel without signs", object(), False),
+]
+
+
+@pytest.mark.parametrize(
+    ("channel", "closed"), [c[1:] for c in CHANNELS], ids=[c[0] for c in CHANNELS]
+)
+def test_ap_send_command_gives_a_closed_session_no_timing_fallback(engine, channel, closed):
+    conn = session(NOT_DETECTED)
+    conn.remote_conn = channel
+    if not closed:
+        assert engine._ap_send_command(conn, "show clock", 180) == "12:00 by timing"
+        return
+    with pytest.raises(ConnectionError, match="^Session closed by the device$") as raised:
+        engine._ap_send_command(conn, "show clock", 180)
+    assert raised.value.__cause__ is NOT_DETECTED[("send_command", "show clock")]
+    assert conn.calls == [("send_command", "show clock", 180)]
 
 
 @pytest.mark.parametrize(

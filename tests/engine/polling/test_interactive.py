@@ -8,8 +8,8 @@ COPY = "copy sftp://10.1.1.1/images/ap.tar flash:ap.tar"
 DOWNLOAD = "archive download-sw /reload tftp://10.1.1.1/ap.tar"
 
 
-def session(reads, base_prompt="AP-01"):
-    return FakeSession(FakeAp(reads=list(reads), base_prompt=base_prompt), {})
+def session(reads, base_prompt="AP-01", drops=None):
+    return FakeSession(FakeAp(reads=list(reads), base_prompt=base_prompt, drops=drops), {})
 
 
 def result_line(message):
@@ -50,6 +50,23 @@ def test_prompts_are_answered_and_the_buffer_starts_afresh(engine, lines, clock)
     assert conn.writes == [COPY + "\n", "u1\n", "p1\n", "\n", "yes\n"]
     assert out == "\n12345 bytes copied\nAP-01#"
     assert lines[-1] == result_line("12345 bytes copied")
+
+
+def test_a_password_the_device_echoes_is_masked_in_log_lines_and_output(engine, lines, clock):
+    conn = session(
+        ["Username: ", "u1\nPassword: ", "p4ss\n", "'p4ss' accepted\n", "copied p4ss.tar\nAP-01#"]
+    )
+    out = engine.run_command_interactive(conn, COPY, ftp_user="u1", ftp_pass="p4ss")
+    assert conn.writes == [COPY + "\n", "u1\n", "p4ss\n"]
+    assert out == "********\n'********' accepted\ncopied ********.tar\nAP-01#"
+    assert lines == [
+        "Username: ",
+        "u1\nPassword: ",
+        "********\n",
+        "'********' accepted\n",
+        "copied ********.tar\nAP-01#",
+        result_line("copied ********.tar"),
+    ]
 
 
 @pytest.mark.parametrize(("user", "password"), [(None, None), ("", "")])
@@ -127,17 +144,38 @@ def test_a_device_that_keeps_prompting_still_times_out(engine, clock):
     assert conn.writes.count("\n") == 3601
 
 
-def test_shutdown_ends_the_run(engine, clock):
+@pytest.mark.parametrize("drops", [None, "closed"], ids=["session left open", "session closed"])
+def test_shutdown_ends_the_run(engine, clock, drops):
     class Reads(FakeSession):
         def read_channel(self):
             if len(self.calls) > 3:
                 engine.shutdown()  # the session is not registered: reads go on returning ""
             return super().read_channel()
 
-    conn = Reads(FakeAp(), {})
+    conn = Reads(FakeAp(reads=["x"] * 3, drops=drops), {})
     with pytest.raises(RuntimeError, match="^Shutdown requested$"):
         engine.run_command_interactive(conn, COPY)
     assert len(clock.sleeps) < 10
+
+
+@pytest.mark.parametrize("sign", ["closed", "eof_received", "transport"])
+def test_a_session_closed_by_the_device_ends_the_run_at_the_first_empty_read(
+    engine, lines, clock, sign
+):
+    conn = session([COPY + "\n", "Accessing sftp://10.1.1.1/images/ap.tar...\n!!!!!"], drops=sign)
+    with pytest.raises(ConnectionError, match="^Session closed by the device$"):
+        engine.run_command_interactive(conn, COPY)
+    assert clock.sleeps == [1, 1, 1]
+    assert lines == [COPY + "\n", "Accessing sftp://10.1.1.1/images/ap.tar...\n!!!!!"]
+    assert conn.writes == [COPY + "\n"]  # the test itself writes nothing to the device
+
+
+def test_text_still_buffered_on_a_closed_session_is_read_first(engine, lines, clock):
+    conn = session(["!!!!!", "!!!!!"], drops="closed")
+    conn.remote_conn.closed = True
+    with pytest.raises(ConnectionError, match="^Session closed by the device$"):
+        engine.run_command_interactive(conn, DOWNLOAD)
+    assert lines == ["!!!!!", "!!!!!"]
 
 
 def test_session_errors_reach_the_caller(engine, clock):

@@ -1,0 +1,91 @@
+"""APs whose SSH session the device drops: the AP fails at once with the reason, and the run goes
+on without waiting out a dead session."""
+
+from __future__ import annotations
+
+import threading
+import time
+
+import pytest
+
+from airtrace.lab import Fault, LabSetup
+from airtrace.lab import faults as f
+
+CLOSED = "Fail: Session closed by the device"
+# The read timeout of "show version" in the per-AP poll.
+SHOW_VERSION_TIMEOUT = 120
+
+
+def _poll_in_thread(engine, rows, cmds, workflow, limit):
+    """run_ap_poller on a thread of its own, given at most `limit` seconds; a run still going
+    then is shut down so that it cannot outlive the test. Returns (results, seconds taken)."""
+    outcome = {}
+    started = time.monotonic()
+
+    def run():
+        outcome["results"] = engine.run_ap_poller(rows, "AP", cmds, workflow)
+        outcome["seconds"] = time.monotonic() - started
+
+    poller = threading.Thread(target=run, daemon=True)
+    poller.start()
+    poller.join(limit)
+    if poller.is_alive():
+        engine.shutdown()
+        poller.join(30)
+        pytest.fail(f"the run was still going after {limit} s")
+    return outcome["results"], outcome["seconds"]
+
+
+def _statuses_by_position(lab, rows, results):
+    pairs = zip(rows, results, strict=True)
+    return {lab.ap(row.name).position: status for row, (_, _, status) in pairs}
+
+
+def test_image_download_with_an_ap_dropping_during_the_copy_ends_within_a_minute(
+    lab_factory, lab_engine
+):
+    lab = lab_factory(LabSetup(aps=3, seed=4, faults={1: Fault(f.DROP_DURING_COPY)}))
+    engine, recorder = lab_engine(lab)
+    rows = engine.fetch_full_ap_list()
+    results, seconds = _poll_in_thread(engine, rows, [], "AP Image Download", limit=90)
+    assert seconds < 60
+    assert _statuses_by_position(lab, rows, results) == {0: "Success", 1: CLOSED, 2: "Success"}
+    assert (engine.success, engine.failed) == (2, 1)
+
+
+def _record_timing_sends(sweep, monkeypatch):
+    """The module's ConnectHandler wrapped, as a host may wrap it, to see every timing-based send
+    of every session: (host, command) pairs."""
+    calls = []
+    connect = sweep.ConnectHandler
+
+    def recording_connect(**params):
+        session = connect(**params)
+        send_timing = session.send_command_timing
+
+        def recorded(command, *args, **kwargs):
+            calls.append((params["host"], command))
+            return send_timing(command, *args, **kwargs)
+
+        session.send_command_timing = recorded
+        return session
+
+    monkeypatch.setattr(sweep, "ConnectHandler", recording_connect)
+    return calls
+
+
+@pytest.mark.slow
+def test_a_show_command_dropped_by_the_device_costs_one_read_timeout(
+    lab_factory, lab_engine, sweep, monkeypatch
+):
+    lab = lab_factory(LabSetup(aps=2, seed=5, faults={0: Fault(f.DROP, on="show version")}))
+    engine, _ = lab_engine(lab)
+    rows = engine.fetch_full_ap_list()
+    timing_sends = _record_timing_sends(sweep, monkeypatch)
+    results, seconds = _poll_in_thread(
+        engine, rows, ["show boot"], "AP Flash Checker", limit=3 * SHOW_VERSION_TIMEOUT
+    )
+    assert _statuses_by_position(lab, rows, results) == {0: CLOSED, 1: "Success"}
+    dropped = next(ap.ip for ap in lab.aps if ap.position == 0)
+    assert [host for host, _ in timing_sends if host == dropped] == []
+    assert SHOW_VERSION_TIMEOUT <= seconds < SHOW_VERSION_TIMEOUT + 30

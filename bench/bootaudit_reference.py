@@ -195,6 +195,8 @@ def analyze_logs(log_dir: str):
             continue
         if not fn.lower().endswith(".log"):
             continue
+        if fn.lower().startswith("status_check_results_"):
+            continue  # a report of an earlier analysis, not an AP log
         ap_name = ap_hostname_from_run_header(fp)
         if ap_name is None:
             ap_name = fn

@@ -9,6 +9,7 @@ from pathlib import Path
 from rich.console import Console
 
 from .host import LogSink, diagnostics_to, load_analysis, load_engine
+from .host_keys import pin_host_keys
 
 LOG_FILE = "airtrace.log"
 
@@ -18,6 +19,7 @@ class Context:
     workdir: Path
     verbose: bool = False
     debug: bool = False
+    host_keys: str = "pin"  # the host-key policy: pin, strict or off
     console: Console = field(default_factory=lambda: Console(soft_wrap=True))
     _sink: LogSink | None = None
     _engine: object | None = None
@@ -34,8 +36,11 @@ class Context:
 
     @property
     def module(self):
-        """The SweepCore module, its base folder in the working folder."""
-        return load_engine(self.workdir, self.sink)
+        """The SweepCore module, its base folder in the working folder, its session factory
+        checking host keys."""
+        module = load_engine(self.workdir, self.sink)
+        pin_host_keys(module, self.host_keys)
+        return module
 
     @property
     def engine(self):

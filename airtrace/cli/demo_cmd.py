@@ -22,7 +22,13 @@ def demo(ctx: Context, args) -> int:
 
     workdir = ctx.workdir / "airtrace-demo" / datetime.now().strftime("%Y%m%d-%H%M%S-%f")
     workdir.mkdir(parents=True)
-    run = Context(workdir=workdir, verbose=ctx.verbose, debug=ctx.debug, console=ctx.console)
+    run = Context(
+        workdir=workdir,
+        verbose=ctx.verbose,
+        debug=ctx.debug,
+        host_keys=ctx.host_keys,
+        console=ctx.console,
+    )
     enter_private_netns()
     with start_lab(demo_setup()) as lab:
         write_config_ini(lab.config_values(), workdir)

@@ -18,6 +18,7 @@ import threading
 from pathlib import Path
 
 from .groups import recovery_group
+from .host_keys import public_key
 from .lab_setup import Credentials, FileServer, LabSetup
 from .netns import require_private_netns
 from .profiles import ApProfile, Fleet
@@ -58,6 +59,10 @@ class Lab:
 
     def ap(self, name: str) -> ApProfile:
         return self.fleet.ap(name)
+
+    def host_key(self, address: str) -> str:
+        """The public host key ("ssh-ed25519 AAAA...") that the device at `address` presents."""
+        return public_key(self.setup, address)
 
     def expected_groups(self) -> dict[str, int | None]:
         """AP name -> recovery group (1 to 4, or None) that the analysis of its log gives."""

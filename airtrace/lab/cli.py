@@ -83,13 +83,6 @@ def _own_folder() -> Path:
     return folder
 
 
-def _shown(path: Path) -> str:
-    try:
-        return str(path.relative_to(Path.cwd()))
-    except ValueError:
-        return str(path)
-
-
 def _run(command: list[str], workdir: Path) -> int:
     """Run `command` in the foreground; Ctrl-C goes to it, and this process waits for its end."""
     env = {**os.environ, WORKDIR_ENV: str(workdir)}
@@ -130,7 +123,7 @@ def main(argv: list[str] | None = None, workdir: Path | None = None) -> int:
             faulty = sum(1 for ap in lab.aps if ap.fault)
             print(
                 f"airtrace lab: controller {lab.fleet.wlc.name} at {lab.wlc_ip}, "
-                f"{len(lab.aps)} APs ({faulty} faulty); working folder {_shown(workdir)}",
+                f"{len(lab.aps)} APs ({faulty} faulty); working folder {workdir}",
                 file=sys.stderr,
             )
             return _run(command, workdir)

@@ -2,13 +2,11 @@
 
 from __future__ import annotations
 
-from pathlib import Path
-
 from rich.table import Table
 
 from .command_lists import read_command_file
 from .context import Context
-from .selection import fetch_inventory, require_selection
+from .selection import lists_kept_on_failure, require_inventory, require_selection
 from .site_tags import list_tags
 
 FLASH_CHECK_WORKFLOW = "AP Flash Checker"
@@ -36,7 +34,7 @@ def fetch_rows(ctx: Context, flash_check: bool):
     engine = ctx.engine
     if flash_check:
         engine.workflow = FLASH_CHECK_WORKFLOW
-    return fetch_inventory(engine, Path(ctx.module.CONFD), flash_check)
+    return require_inventory(engine.fetch_full_ap_list(), flash_check)
 
 
 def select_rows(ctx: Context, rows, site_tag: str | None, model_group: str | None):
@@ -53,7 +51,8 @@ def select_rows(ctx: Context, rows, site_tag: str | None, model_group: str | Non
 
 
 def inventory(ctx: Context, args) -> int:
-    rows = fetch_rows(ctx, args.flash_check)
+    with lists_kept_on_failure(ctx.module.CONFD):
+        rows = fetch_rows(ctx, args.flash_check)
     title = "APs of the flash check" if args.flash_check else "APs of the controller"
     ctx.console.print(rows_table(rows, title))
     ctx.console.print(f"{len(rows)} APs; list saved in {ctx.module.CONFD}/ap_ip_list_all.txt")
@@ -63,9 +62,10 @@ def inventory(ctx: Context, args) -> int:
 def select(ctx: Context, args) -> int:
     if args.list_tags:
         return list_tags(ctx, args)
-    rows = fetch_rows(ctx, args.flash_check)
-    chosen, summary = select_rows(ctx, rows, args.site_tag, args.model_group)
-    path = ctx.engine.write_filtered_ap_list(chosen)
+    with lists_kept_on_failure(ctx.module.CONFD):
+        rows = fetch_rows(ctx, args.flash_check)
+        chosen, summary = select_rows(ctx, rows, args.site_tag, args.model_group)
+        path = ctx.engine.write_filtered_ap_list(chosen)
     ctx.console.print(rows_table(chosen, "selected APs"))
     ctx.console.print(f"{summary}; list written to {path}", markup=False)
     return 0

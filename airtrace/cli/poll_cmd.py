@@ -14,6 +14,7 @@ from .context import Context
 from .controller_cmd import FLASH_CHECK_WORKFLOW, fetch_rows, select_rows
 from .display import LiveDisplay, RunStatus, results_table
 from .interrupt import Interrupted, hard_exit, run_interruptible
+from .selection import lists_kept_on_failure
 
 RECOVERY_ORDER = [
     "Recover with image partition swap",
@@ -62,9 +63,10 @@ def _print_totals(ctx: Context, status: RunStatus, interrupted: bool) -> None:
 
 
 def _rows_for(ctx: Context, args, flash_check: bool = False):
-    rows = fetch_rows(ctx, flash_check or getattr(args, "flash_check", False))
-    chosen, summary = select_rows(ctx, rows, args.site_tag, args.model_group)
-    ctx.engine.write_filtered_ap_list(chosen)
+    with lists_kept_on_failure(ctx.module.CONFD):
+        rows = fetch_rows(ctx, flash_check or getattr(args, "flash_check", False))
+        chosen, summary = select_rows(ctx, rows, args.site_tag, args.model_group)
+        ctx.engine.write_filtered_ap_list(chosen)
     ctx.console.print(f"polling {summary}", markup=False)
     return chosen
 

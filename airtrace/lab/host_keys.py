@@ -22,11 +22,11 @@ def _private_key(setup: LabSetup, address: str) -> Ed25519PrivateKey:
     return Ed25519PrivateKey.from_private_bytes(hashlib.sha256(material.encode()).digest())
 
 
-def private_key_pem(setup: LabSetup, address: str) -> bytes:
-    """The device's private key in OpenSSH's PEM form, for its SSH server."""
+def private_key_der(setup: LabSetup, address: str) -> bytes:
+    """The device's private key as PKCS#8 DER, for its SSH server (the quickest form to load)."""
     return _private_key(setup, address).private_bytes(
-        serialization.Encoding.PEM,
-        serialization.PrivateFormat.OpenSSH,
+        serialization.Encoding.DER,
+        serialization.PrivateFormat.PKCS8,
         serialization.NoEncryption(),
     )
 

@@ -23,7 +23,7 @@ with warnings.catch_warnings():
 from . import faults as f
 from .ap_device import ap_device
 from .device import Device
-from .host_keys import private_key_pem
+from .host_keys import private_key_der
 from .lab_setup import LabSetup
 from .netns import require_private_netns
 from .profiles import Fleet
@@ -84,7 +84,7 @@ class Listener:
 
 def _options(device: Device) -> asyncssh.SSHServerConnectionOptions:
     return asyncssh.SSHServerConnectionOptions(
-        server_host_keys=[asyncssh.import_private_key(private_key_pem(device.setup, device.ip))],
+        server_host_keys=[asyncssh.import_private_key(private_key_der(device.setup, device.ip))],
         line_editor=False,
         encoding=None,
         keepalive_interval=0,

@@ -100,6 +100,11 @@ class Lab:
             fields = stat.read().rpartition(")")[2].split()
         return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
+    @property
+    def running(self) -> bool:
+        """True until `stop` (the devices' addresses are in use while it runs)."""
+        return self._process is not None or self._thread_stop is not None
+
     def stop(self) -> None:
         if self._process is not None:
             process, self._process = self._process, None

@@ -31,7 +31,8 @@ TIMEOUTS = {"conn_timeout": 30, "banner_timeout": 30, "auth_timeout": 30}
 @pytest.fixture(scope="module")
 def lab(lab_factory):
     # In this process, so that a test can watch the passwords that reach the devices.
-    return lab_factory(LabSetup(aps=6, seed=2), in_thread=True)
+    with lab_factory(LabSetup(aps=6, seed=2), in_thread=True) as running:
+        yield running
 
 
 @pytest.fixture

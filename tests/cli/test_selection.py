@@ -63,7 +63,8 @@ def test_a_label_without_a_model_number_is_refused_before_anything_happens(tmp_p
 
 @pytest.fixture(scope="module")
 def lab(lab_factory):
-    return lab_factory(LabSetup(aps=6, seed=4))
+    with lab_factory(LabSetup(aps=6, seed=4)) as running:
+        yield running
 
 
 @pytest.fixture
@@ -96,15 +97,15 @@ def test_empty_results_end_with_one_line_and_replace_no_list(workdir, lab):
 
 
 def test_an_empty_controller_ends_with_one_line_and_replaces_no_list(lab_factory, tmp_path):
-    empty = lab_factory(LabSetup(aps=0))
-    write_config_ini(empty.config_values(), tmp_path)
-    (tmp_path / "confd" / "ap_ip_list_all.txt").write_text("earlier ap_ip_list_all.txt\n")
-    for args in (["inventory"], ["select", "--site-tag", "site-hq"]):
-        one_line_failure(airtrace(tmp_path, *args), "the controller lists no APs")
-        assert (tmp_path / "confd" / "ap_ip_list_all.txt").read_text() == (
-            "earlier ap_ip_list_all.txt\n"
-        )
-    one_line_failure(airtrace(tmp_path, "select", "--list-tags"), "lists no site tags")
+    with lab_factory(LabSetup(aps=0)) as empty:
+        write_config_ini(empty.config_values(), tmp_path)
+        (tmp_path / "confd" / "ap_ip_list_all.txt").write_text("earlier ap_ip_list_all.txt\n")
+        for args in (["inventory"], ["select", "--site-tag", "site-hq"]):
+            one_line_failure(airtrace(tmp_path, *args), "the controller lists no APs")
+            assert (tmp_path / "confd" / "ap_ip_list_all.txt").read_text() == (
+                "earlier ap_ip_list_all.txt\n"
+            )
+        one_line_failure(airtrace(tmp_path, "select", "--list-tags"), "lists no site tags")
 
 
 def test_list_tags_shows_each_site_tag_with_its_number_of_aps(workdir, lab):

@@ -24,9 +24,9 @@ def served_key(address: str) -> str:
 
 
 def test_every_device_serves_its_own_key_derived_from_the_setup(lab_factory):
-    lab = lab_factory(LabSetup(aps=2, seed=3, host_key_generation=2))
-    addresses = [lab.wlc_ip, *(ap.ip for ap in lab.aps)]
-    served = [served_key(address) for address in addresses]
+    with lab_factory(LabSetup(aps=2, seed=3, host_key_generation=2)) as lab:
+        addresses = [lab.wlc_ip, *(ap.ip for ap in lab.aps)]
+        served = [served_key(address) for address in addresses]
     assert served == [lab.host_key(address) for address in addresses]
     assert len(set(served)) == len(served)
     assert served[0].startswith("ssh-ed25519 ")

@@ -303,6 +303,11 @@ class HostKeyPolicy:
             self.refused[error.host] = error.reason
         return error
 
+    def refusals(self) -> dict[str, str]:
+        """The devices refused so far: address -> reason."""
+        with self._lock:
+            return dict(self.refused)
+
 
 def _server_key(session: object) -> paramiko.PKey | None:
     """The host key that a freshly logged-in netmiko session's device presented."""
@@ -332,6 +337,5 @@ def refused_hosts() -> dict[str, str]:
     """Every device refused so far in this process: address -> reason."""
     refused: dict[str, str] = {}
     for policy in list(_POLICIES.values()):
-        with policy._lock:
-            refused.update(policy.refused)
+        refused.update(policy.refusals())
     return refused

@@ -11,16 +11,25 @@ import shlex
 import sys
 from pathlib import Path
 
-from . import config_cmd, controller_cmd, demo_cmd, exit_codes, poll_cmd
+from . import config_cmd, controller_cmd, demo_cmd, exit_codes, hostkeys_cmd, poll_cmd
 from .context import Context
 from .errors import EXPECTED
+from .host_keys import MODES as HOST_KEY_MODES
+from .selection import model_group_label
+from .workdir import chosen_workdir, resolve_workdir
+
+# Options before the command that take a value (how `airtrace ... lab` is told apart).
+VALUE_OPTIONS = ("--workdir", "--host-keys")
 
 
-def _add_selection(parser: argparse.ArgumentParser, without_inventory: bool = False) -> None:
+def _add_selection(parser: argparse.ArgumentParser, without_inventory: bool = False):
     choice = parser.add_mutually_exclusive_group()
     choice.add_argument("--site-tag", metavar="TAG", help="only the APs that carry this site tag")
     choice.add_argument(
-        "--model-group", metavar="LABEL", help='only the APs of a model group, e.g. "9130/9136"'
+        "--model-group",
+        metavar="LABEL",
+        type=model_group_label,
+        help='only the APs of a model group, e.g. "9130/9136", or "All AP Models"',
     )
     if without_inventory:  # other sources of APs, none of which asks the controller
         choice.add_argument(
@@ -39,6 +48,7 @@ def _add_selection(parser: argparse.ArgumentParser, without_inventory: bool = Fa
             metavar="NAME",
             help="an AP of the latest inventory by name or address (repeatable)",
         )
+    return choice
 
 
 # The help of every command that polls ends with the table of exit codes.
@@ -57,8 +67,15 @@ def _parser() -> argparse.ArgumentParser:
     parser.add_argument(
         "--workdir",
         type=Path,
-        default=Path.cwd(),
-        help="folder holding confd/ and data/ (default: the current folder)",
+        default=None,
+        help="existing folder holding confd/ and data/ (default: the current folder)",
+    )
+    parser.add_argument(
+        "--host-keys",
+        choices=HOST_KEY_MODES,
+        default="pin",
+        help="SSH host keys in confd/known_hosts: pin on first login and refuse a changed key "
+        "(pin, the default), also refuse unknown devices (strict), or check nothing (off)",
     )
     parser.add_argument("--verbose", action="store_true", help="show the engine's log lines")
     parser.add_argument("--debug", action="store_true", help="show tracebacks of failures")
@@ -90,7 +107,9 @@ def _parser() -> argparse.ArgumentParser:
 
     select = sub.add_parser("select", help="write the list of APs to work on")
     select.add_argument("--flash-check", action="store_true", help="only flash-check models")
-    _add_selection(select)
+    _add_selection(select).add_argument(
+        "--list-tags", action="store_true", help="list the controller's site tags instead"
+    )
     select.set_defaults(run=controller_cmd.select)
 
     poll = sub.add_parser("poll", help="run a command list on the APs", **_POLLING)
@@ -122,32 +141,66 @@ def _parser() -> argparse.ArgumentParser:
     analyze.add_argument("run_folder")
     analyze.set_defaults(run=poll_cmd.analyze)
 
+    hostkeys = sub.add_parser("hostkeys", help="the pinned SSH host keys").add_subparsers(
+        dest="action", required=True, metavar="ACTION"
+    )
+    hostkeys.add_parser("list", help="the devices and their pinned keys").set_defaults(
+        run=hostkeys_cmd.list_keys
+    )
+    forget = hostkeys.add_parser("forget", help="drop the keys of re-imaged or replaced devices")
+    forget.add_argument("addresses", nargs="+", metavar="ADDRESS")
+    forget.set_defaults(run=hostkeys_cmd.forget)
+
     sub.add_parser("lab", help="run a command against the device lab (airtrace lab -h)")
     return parser
 
 
+def _split_lab(argv: list[str]) -> tuple[list[str], list[str]] | None:
+    """(options before "lab", the lab's own arguments) for `airtrace [OPTIONS] lab ...`."""
+    at = 0
+    while at < len(argv):
+        if argv[at] == "lab":
+            return argv[:at], argv[at + 1 :]
+        if not argv[at].startswith("-"):
+            return None
+        at += 2 if argv[at] in VALUE_OPTIONS else 1
+    return None
+
+
 def main(argv: list[str] | None = None) -> int:
     argv = list(sys.argv[1:] if argv is None else argv)
-    if "lab" in argv and all(a.startswith("-") for a in argv[: argv.index("lab")]):
+    parser = _parser()
+    lab = _split_lab(argv)
+    args = parser.parse_args(lab[0] + ["lab"] if lab else argv)
+    try:
+        workdir = resolve_workdir(args.workdir)
+    except EXPECTED as error:
+        print(f"airtrace: {_message(error)}", file=sys.stderr)
+        return 1
+    if lab:
         from airtrace.lab.cli import main as lab_main
 
-        return lab_main(argv[argv.index("lab") + 1 :])
-    args = _parser().parse_args(argv)
+        return lab_main(lab[1], workdir=chosen_workdir(args.workdir))
     ctx = Context(
-        workdir=args.workdir,
+        workdir=workdir,
         verbose=args.verbose,
         debug=args.debug,
+        host_keys=args.host_keys,
         command_line=shlex.join(["airtrace", *argv]),
     )
     try:
-        return args.run(ctx, args)
+        code = args.run(ctx, args)
+        for note in hostkeys_cmd.refusal_notes():
+            print(f"airtrace: {note}", file=sys.stderr)
+        return code
     except KeyboardInterrupt:
         ctx.console.print("interrupted", style="yellow")
         return exit_codes.INTERRUPTED
     except EXPECTED as error:
         if args.debug:
             raise
-        print(f"airtrace: {_message(error)}", file=sys.stderr)
+        line = hostkeys_cmd.refusal_line(error) or _message(error)
+        print(f"airtrace: {line}", file=sys.stderr)
         return exit_codes.EXPECTED_FAILURE
     except Exception as error:
         if args.debug:

@@ -19,10 +19,16 @@ FLASH_CHECK_COMMANDS = [
 
 
 def read_command_file(path: str | Path) -> list[str]:
-    """The commands of a file, one per line; blank lines and lines starting with # are skipped."""
+    """The commands of a file, one per line; blank lines and lines starting with # are skipped.
+
+    A file without a command is an error: running nothing on every AP is never what was meant.
+    """
     try:
         text = Path(path).read_text(encoding="utf-8")
     except OSError as error:
         raise UserError(f"cannot read command file {path}: {error.strerror or error}") from None
     commands = [line.strip() for line in text.splitlines()]
-    return [c for c in commands if c and not c.startswith("#")]
+    commands = [c for c in commands if c and not c.startswith("#")]
+    if not commands:
+        raise UserError(f"no commands in {path}")
+    return commands

@@ -1,30 +1,46 @@
-"""airtrace.cli.config_cmd: `airtrace config show | set | import`."""
+"""airtrace.cli.config_cmd: `airtrace config show | set | import`.
+
+Settings are checked before they are stored: only the sections and keys that the engine knows,
+and values that can work (an IPv4 address, a port number, a secret that is not empty, no control
+characters); a refusal leaves the file as it was. An import takes over the settings that a file
+holds and nothing else, after a backup of the configuration it is about to change.
+"""
 
 from __future__ import annotations
 
 import configparser
 import getpass
-import shutil
 import sys
-import tempfile
 from pathlib import Path
 
 from rich.table import Table
 
+from .config_schema import (
+    READ_WITH_DEFAULT,
+    check_name,
+    engine_placement,
+    is_legacy,
+    is_secret,
+    known_settings,
+    legacy_names,
+    load_copy,
+    read_ini_names,
+    value_problem,
+)
 from .context import Context
 from .errors import UserError
+from .private_files import replace_private
 
 MASK = "********"
-
-
-def is_secret(key: str) -> bool:
-    """The engine's rule: a key is secret when it names a password or an enable secret."""
-    folded = key.lower()
-    return any(word in folded for word in ("pasw", "password", "enable"))
+BACKUP_NAME = "config.ini.bak"
 
 
 def _store(ctx: Context):
     return ctx.module.IniStore(str(ctx.config_path()))
+
+
+def _shown(key: str, value: str) -> str:
+    return (MASK if value else "") if is_secret(key) else value
 
 
 def show(ctx: Context, _args) -> int:
@@ -34,10 +50,16 @@ def show(ctx: Context, _args) -> int:
         table.add_column(column)
     for section in store.cfg.sections():
         for key in store.cfg[section]:
-            value = store.get(section, key)
-            shown = (MASK if value else "") if is_secret(key) else value
-            table.add_row(section, key, shown)
+            table.add_row(section, key, _shown(key, store.get(section, key)))
     ctx.console.print(table)
+    missing = [
+        f"{section} {key}"
+        for section, keys in known_settings(ctx.module).items()
+        for key in keys
+        if (section, key) not in READ_WITH_DEFAULT and not store.get(section, key)
+    ]
+    if missing:
+        ctx.console.print(f"not set yet: {', '.join(missing)}", markup=False, highlight=False)
     return 0
 
 
@@ -49,46 +71,94 @@ def _read_secret(prompt: str) -> str:
 
 
 def set_value(ctx: Context, args) -> int:
-    if is_secret(args.key):
+    section, key = check_name(known_settings(ctx.module), args.section, args.key)
+    if is_secret(key):
         if args.value is not None:
             raise UserError(
-                f"{args.key} is a secret: it is read from a prompt or standard input, "
+                f"{key} is a secret: it is read from a prompt or standard input, "
                 "never from the command line"
             )
-        value = _read_secret(f"{args.section} {args.key}: ")
+        value = _read_secret(f"{section} {key}: ")
     elif args.value is None:
-        raise UserError(f"give a value for {args.key}")
+        raise UserError(f"give a value for {key}")
     else:
         value = args.value
+    problem = value_problem(ctx.module, section, key, value)
+    if problem:
+        raise UserError(f"{section} {key} not set: {problem}")
     store = _store(ctx)
-    store.set(args.section, args.key, value)
+    store.set(section, key, value)
     store.save()
-    shown = MASK if is_secret(args.key) and value else value
-    ctx.console.print(f"{args.section} {args.key.lower()} = {shown}", markup=False)
+    ctx.console.print(f"{section} {key} = {_shown(key, value)}", markup=False)
     return 0
+
+
+def _settings_of(ctx: Context, source: Path) -> tuple[dict, list[str], list[str]]:
+    """What a file holds, read as the engine reads it: ({(section, key): value} of the settings
+    the engine knows and the file gives a value, names of unknown settings, names of empty ones)."""
+    data = source.read_bytes()
+    try:
+        imported = load_copy(ctx.module, data)
+    except (configparser.Error, UnicodeDecodeError) as error:
+        raise UserError(
+            f"{source} is neither an INI file nor a flat settings file: {error}"
+        ) from None
+    text = data.decode("utf-8", "ignore")
+    legacy = is_legacy(text)
+    names = legacy_names(text) if legacy else read_ini_names(text)
+    placement = engine_placement(ctx.module, names, legacy)
+    known = known_settings(ctx.module)
+    settings: dict[tuple[str, str], str] = {}
+    unknown, empty = [], []
+    for name, place in placement.items():
+        shown = name if legacy else " ".join(name)
+        if place is None or place[1] not in known.get(place[0], ()):
+            unknown.append(shown)
+        elif imported.get(*place):
+            settings[place] = imported.get(*place)
+        else:
+            empty.append(shown)
+    return settings, unknown, empty
 
 
 def import_file(ctx: Context, args) -> int:
     source = Path(args.file)
     if not source.is_file():
         raise UserError(f"no such file: {source}")
-    with tempfile.TemporaryDirectory() as scratch:
-        # The engine's own store reads the file: an INI file as it is, a legacy flat file
-        # converted; its sections are then merged into the working configuration.
-        copy = Path(scratch) / "config.ini"
-        shutil.copyfile(source, copy)
-        try:
-            imported = ctx.module.IniStore(str(copy))
-        except configparser.Error as error:
-            raise UserError(
-                f"{source} is neither an INI file nor a flat settings file: {error}"
-            ) from None
-        store = _store(ctx)
-        count = 0
-        for section in imported.cfg.sections():
-            values = {key: imported.cfg.get(section, key) for key in imported.cfg[section]}
-            store.bulk_set(section, values)
-            count += len(values)
+    settings, unknown, empty = _settings_of(ctx, source)
+    problems = [
+        f"{section} {key}: {problem}"
+        for (section, key), value in settings.items()
+        if (problem := value_problem(ctx.module, section, key, value))
+    ]
+    if problems:
+        raise UserError(f"nothing imported from {source}: {'; '.join(problems)}")
+    path = ctx.config_path()
+    before = path.read_bytes() if path.is_file() else None
+    store = _store(ctx)
+    changes = {place: value for place, value in settings.items() if store.get(*place) != value}
+    say = ctx.console.print
+    if changes:
+        if before is not None:
+            replace_private(path.with_name(BACKUP_NAME), before)
+            say(f"previous configuration kept in {path.with_name(BACKUP_NAME)}", markup=False)
+        for (section, key), value in changes.items():
+            old = store.get(section, key)
+            store.set(section, key, value)
+            was = " (changed)" if is_secret(key) else f" (was {old!r})" if old else ""
+            say(f"set {section} {key} = {_shown(key, value)}{was}", markup=False)
         store.save()
-    ctx.console.print(f"imported {count} settings from {source} into {ctx.config_path()}")
+    unchanged = [f"{s} {k}" for (s, k) in settings if (s, k) not in changes]
+    for label, names in (
+        ("already as in the file", unchanged),
+        ("empty in the file, left as they were", empty),
+        ("not imported, unknown settings", unknown),
+    ):
+        if names:
+            say(f"{label}: {', '.join(names)}", markup=False, highlight=False)
+    say(
+        f"{len(changes)} setting(s) changed in {path} from {source}",
+        markup=False,
+        highlight=False,
+    )
     return 0

@@ -11,6 +11,7 @@ from rich.console import Console
 
 from . import connect_watch
 from .host import LogSink, diagnostics_to, load_analysis, load_engine
+from .host_keys import pin_host_keys
 
 LOG_FILE = "airtrace.log"
 
@@ -27,6 +28,7 @@ class Context:
     verbose: bool = False
     debug: bool = False
     command_line: str = ""  # as the user gave it, for the results files
+    host_keys: str = "pin"  # the host-key policy: pin, strict or off
     console: Console = field(default_factory=_terminal_console)
     _sink: LogSink | None = None
     _engine: object | None = None
@@ -45,8 +47,10 @@ class Context:
     @property
     def module(self):
         """The SweepCore module, its base folder in the working folder, its session factory
-        watched."""
+        checking host keys and watched."""
         module = load_engine(self.workdir, self.sink)
+        # The host-key check sits inside the watch, so that the watch sees its refusals.
+        pin_host_keys(module, self.host_keys)
         if self._watch is None:
             self._watch = connect_watch.install(module, self.sink)
         return module

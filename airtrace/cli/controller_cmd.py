@@ -6,6 +6,8 @@ from rich.table import Table
 
 from .command_lists import read_command_file
 from .context import Context
+from .selection import lists_kept_on_failure, require_inventory, require_selection
+from .site_tags import list_tags
 
 FLASH_CHECK_WORKFLOW = "AP Flash Checker"
 
@@ -32,7 +34,7 @@ def fetch_rows(ctx: Context, flash_check: bool):
     engine = ctx.engine
     if flash_check:
         engine.workflow = FLASH_CHECK_WORKFLOW
-    return engine.fetch_full_ap_list()
+    return require_inventory(engine.fetch_full_ap_list(), flash_check)
 
 
 def select_rows(ctx: Context, rows, site_tag: str | None, model_group: str | None):
@@ -40,15 +42,17 @@ def select_rows(ctx: Context, rows, site_tag: str | None, model_group: str | Non
     engine = ctx.engine
     if site_tag is not None:
         chosen, total = engine.filter_by_site_tag(rows, site_tag)
-        return chosen, f"{len(chosen)} of {total} APs carry site tag {site_tag}"
+        return require_selection(chosen, f"{len(chosen)} of {total} APs carry site tag {site_tag}")
     if model_group is not None:
         chosen = engine.filter_by_model_group(rows, model_group)
-        return chosen, f"{len(chosen)} of {len(rows)} APs in model group {model_group}"
+        summary = f"{len(chosen)} of {len(rows)} APs in model group {model_group}"
+        return require_selection(chosen, summary)
     return rows, f"all {len(rows)} APs"
 
 
 def inventory(ctx: Context, args) -> int:
-    rows = fetch_rows(ctx, args.flash_check)
+    with lists_kept_on_failure(ctx.module.CONFD):
+        rows = fetch_rows(ctx, args.flash_check)
     title = "APs of the flash check" if args.flash_check else "APs of the controller"
     ctx.console.print(rows_table(rows, title))
     ctx.console.print(f"{len(rows)} APs; list saved in {ctx.module.CONFD}/ap_ip_list_all.txt")
@@ -56,9 +60,12 @@ def inventory(ctx: Context, args) -> int:
 
 
 def select(ctx: Context, args) -> int:
-    rows = fetch_rows(ctx, args.flash_check)
-    chosen, summary = select_rows(ctx, rows, args.site_tag, args.model_group)
-    path = ctx.engine.write_filtered_ap_list(chosen)
+    if args.list_tags:
+        return list_tags(ctx, args)
+    with lists_kept_on_failure(ctx.module.CONFD):
+        rows = fetch_rows(ctx, args.flash_check)
+        chosen, summary = select_rows(ctx, rows, args.site_tag, args.model_group)
+        path = ctx.engine.write_filtered_ap_list(chosen)
     ctx.console.print(rows_table(chosen, "selected APs"))
     ctx.console.print(f"{summary}; list written to {path}", markup=False)
     return 0

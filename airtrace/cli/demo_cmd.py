@@ -27,6 +27,7 @@ def demo(ctx: Context, args) -> int:
         verbose=ctx.verbose,
         debug=ctx.debug,
         command_line=ctx.command_line,
+        host_keys=ctx.host_keys,
         console=ctx.console,
     )
     enter_private_netns()

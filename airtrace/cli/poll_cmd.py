@@ -19,6 +19,7 @@ from .flash_summary import (
 )
 from .poll_run import PollRun, run_poll, save
 from .results import JSON_FILE, NO_ACTION_NEEDED, NOT_CHECKED, OK, ApRecord, read_results
+from .selection import lists_kept_on_failure
 
 
 def _rows_for(ctx: Context, args, flash_check: bool = False):
@@ -36,13 +37,16 @@ def _rows_for(ctx: Context, args, flash_check: bool = False):
         listed = ap_sources.named(names, confd)
         selection = f"{len(listed)} APs named on the command line"
     else:
-        rows = fetch_rows(ctx, flash_check or getattr(args, "flash_check", False))
-        chosen, selection = select_rows(ctx, rows, args.site_tag, args.model_group)
+        # An empty inventory or selection leaves the list files as they were.
+        with lists_kept_on_failure(confd):
+            rows = fetch_rows(ctx, flash_check or getattr(args, "flash_check", False))
+            chosen, selection = select_rows(ctx, rows, args.site_tag, args.model_group)
+            ctx.engine.write_filtered_ap_list(chosen)
         listed = None
     if listed is not None:
         ApRow = ctx.module.ApRow
         chosen = [ApRow(ip=a.ip, model=a.model, name=a.name, site_tag=a.site_tag) for a in listed]
-    ctx.engine.write_filtered_ap_list(chosen)
+        ctx.engine.write_filtered_ap_list(chosen)
     ctx.console.print(f"polling {selection}", markup=False)
     return chosen, selection
 

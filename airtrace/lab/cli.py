@@ -1,22 +1,30 @@
 """airtrace.lab.cli: `airtrace lab`, which runs a command against a lab.
 
-    airtrace lab [--aps N] [--seed S] [--fault POS:KIND[:COMMAND[:N]]]... [--demo] -- COMMAND...
+    airtrace [--workdir DIR] lab [--aps N] [--seed S] [--fault POS:KIND[:COMMAND[:N]]]...
+                                 [--demo] [--rekey [N]] -- COMMAND...
 
-Starts the lab in a private network namespace, writes confd/config.ini in the current folder so
-that it points at the lab, runs COMMAND there (an interactive shell when none is given), stops
-the lab when COMMAND ends and exits with COMMAND's exit code.
+Starts the lab in a private network namespace, writes a confd/config.ini that points at it into
+a working folder, runs COMMAND (an interactive shell when none is given) with that folder as the
+working folder of every `airtrace` command it starts, stops the lab when COMMAND ends and exits
+with COMMAND's exit code. The working folder is DIR when given, else a new folder under
+airtrace-lab/ in the current folder; a folder whose configuration the lab did not write is
+refused, so a real configuration is never overwritten.
 """
 
 from __future__ import annotations
 
 import argparse
+import dataclasses
 import os
 import signal
 import subprocess
 import sys
+from datetime import datetime
 from pathlib import Path
 
-from .config_ini import write_config_ini
+from airtrace.cli.workdir import WORKDIR_ENV
+
+from .config_ini import ForeignConfig, check_folder, write_config_ini
 from .demo import demo_setup
 from .faults import KINDS, Fault
 from .lab_setup import LabSetup
@@ -50,21 +58,38 @@ def _parser() -> argparse.ArgumentParser:
         "e.g. 3:hang:show boot, 4:drop:terminal length 0:2",
     )
     parser.add_argument("--demo", action="store_true", help="the demo fleet (40 APs, two faulty)")
+    parser.add_argument(
+        "--rekey",
+        type=int,
+        nargs="?",
+        const=1,
+        default=0,
+        metavar="N",
+        help="give every device a new SSH host key (key generation N, default 1; the keys of "
+        "each generation stay the same from run to run)",
+    )
     return parser
 
 
 def _setup(args: argparse.Namespace) -> LabSetup:
-    if args.demo:
-        return demo_setup()
-    return LabSetup(aps=args.aps, seed=args.seed, faults=dict(args.fault))
+    base = demo_setup() if args.demo else LabSetup(aps=args.aps, seed=args.seed)
+    faults = base.faults if args.demo else dict(args.fault)
+    return dataclasses.replace(base, faults=faults, host_key_generation=args.rekey)
 
 
-def _run(command: list[str]) -> int:
+def _own_folder() -> Path:
+    folder = Path.cwd() / "airtrace-lab" / datetime.now().strftime("%Y%m%d-%H%M%S-%f")
+    folder.mkdir(parents=True)
+    return folder
+
+
+def _run(command: list[str], workdir: Path) -> int:
     """Run `command` in the foreground; Ctrl-C goes to it, and this process waits for its end."""
+    env = {**os.environ, WORKDIR_ENV: str(workdir)}
     previous = signal.signal(signal.SIGINT, signal.SIG_IGN)
     try:
         process = subprocess.Popen(
-            command, preexec_fn=lambda: signal.signal(signal.SIGINT, previous)
+            command, env=env, preexec_fn=lambda: signal.signal(signal.SIGINT, previous)
         )
         returncode = process.wait()
     finally:
@@ -72,7 +97,8 @@ def _run(command: list[str]) -> int:
     return 128 - returncode if returncode < 0 else returncode
 
 
-def main(argv: list[str] | None = None) -> int:
+def main(argv: list[str] | None = None, workdir: Path | None = None) -> int:
+    """`airtrace lab`; `workdir` is the folder to work in (None: a new folder of its own)."""
     argv = list(sys.argv[1:] if argv is None else argv)
     options, command = (
         (argv[: argv.index("--")], argv[argv.index("--") + 1 :]) if "--" in argv else (argv, [])
@@ -84,18 +110,24 @@ def main(argv: list[str] | None = None) -> int:
     except ValueError as error:
         parser.error(str(error))
     command = command or [os.environ.get("SHELL", "/bin/sh")]
+    if workdir is not None and not workdir.is_dir():
+        print(f"airtrace lab: no such working folder: {workdir}", file=sys.stderr)
+        return 1
     try:
+        if workdir is not None:
+            check_folder(workdir)
         enter_private_netns()
+        workdir = (workdir or _own_folder()).resolve()
         with start_lab(setup) as lab:
-            path = write_config_ini(lab.config_values(), Path.cwd())
+            write_config_ini(lab.config_values(), workdir)
             faulty = sum(1 for ap in lab.aps if ap.fault)
             print(
                 f"airtrace lab: controller {lab.fleet.wlc.name} at {lab.wlc_ip}, "
-                f"{len(lab.aps)} APs ({faulty} faulty); settings in {path.relative_to(Path.cwd())}",
+                f"{len(lab.aps)} APs ({faulty} faulty); working folder {workdir}",
                 file=sys.stderr,
             )
-            return _run(command)
-    except (NamespaceError, LabStartError, OSError) as error:
+            return _run(command, workdir)
+    except (ForeignConfig, NamespaceError, LabStartError, OSError) as error:
         print(f"airtrace lab: {error}", file=sys.stderr)
         return 1
 

@@ -62,12 +62,17 @@ class LabSetup:
     # Labs with different blocks use different addresses and can run side by side: block b puts
     # the controller at 127.(10b+1).0.1 and the APs at 127.(10b+2).x.y.
     block: int = 0
+    # The devices' SSH host keys follow from the seed, their addresses and this number: another
+    # generation gives every device a new key (see host_keys).
+    host_key_generation: int = 0
 
     def __post_init__(self) -> None:
         if not 0 <= self.aps <= APS_PER_BLOCK:
             raise ValueError(f"aps must be from 0 to {APS_PER_BLOCK}")
         if not 0 <= self.block <= MAX_BLOCK:
             raise ValueError(f"block must be from 0 to {MAX_BLOCK}")
+        if self.host_key_generation < 0:
+            raise ValueError("host_key_generation counts from 0")
         if self.summary_layout not in ("9800", "location-first"):
             raise ValueError(f"unknown summary layout {self.summary_layout!r}")
         for position in self.faults:

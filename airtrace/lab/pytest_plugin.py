@@ -8,7 +8,8 @@ running pytest under `python -m airtrace.lab.netns --`), and tests get the `lab_
         lab = lab_factory(LabSetup(aps=30, faults={2: Fault(HANG)}))
 
 Labs started by the factory get address blocks of their own, so several can run at once; they
-stop at the end of the session.
+stop at the end of the session, or earlier when a test stops them (`lab.stop()`, or `with lab:`),
+which frees their block for the next lab.
 """
 
 from __future__ import annotations
@@ -34,10 +35,14 @@ def lab_factory():
     running: list[Lab] = []
 
     def start(setup: LabSetup | None = None, **options) -> Lab:
-        block = FIRST_FACTORY_BLOCK + len(running)
-        if block > MAX_BLOCK:
-            raise RuntimeError("too many labs in one test session")
-        lab = start_lab(dataclasses.replace(setup or LabSetup(), block=block), **options)
+        taken = {lab.setup.block for lab in running if lab.running}
+        free = [b for b in range(FIRST_FACTORY_BLOCK, MAX_BLOCK + 1) if b not in taken]
+        if not free:
+            raise RuntimeError(
+                "too many labs running at once in one test session; "
+                "stop the labs that tests no longer need"
+            )
+        lab = start_lab(dataclasses.replace(setup or LabSetup(), block=free[0]), **options)
         running.append(lab)
         return lab
 

@@ -18,6 +18,7 @@ import threading
 from pathlib import Path
 
 from .groups import recovery_group
+from .host_keys import public_key
 from .lab_setup import Credentials, FileServer, LabSetup
 from .netns import require_private_netns
 from .profiles import ApProfile, Fleet
@@ -59,6 +60,10 @@ class Lab:
     def ap(self, name: str) -> ApProfile:
         return self.fleet.ap(name)
 
+    def host_key(self, address: str) -> str:
+        """The public host key ("ssh-ed25519 AAAA...") that the device at `address` presents."""
+        return public_key(self.setup, address)
+
     def expected_groups(self) -> dict[str, int | None]:
         """AP name -> recovery group (1 to 4, or None) that the analysis of its log gives."""
         return {ap.name: recovery_group(ap) for ap in self.fleet.aps}
@@ -94,6 +99,11 @@ class Lab:
         with open(f"/proc/{self._process.pid}/stat") as stat:
             fields = stat.read().rpartition(")")[2].split()
         return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+    @property
+    def running(self) -> bool:
+        """True until `stop` (the devices' addresses are in use while it runs)."""
+        return self._process is not None or self._thread_stop is not None
 
     def stop(self) -> None:
         if self._process is not None:

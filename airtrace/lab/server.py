@@ -1,7 +1,8 @@
 """airtrace.lab.server: the SSH servers of a fleet, one listener per device address on port 22.
 
-A device with a closed port gets no listener. All devices share one ed25519 host key. The SSH
-server runs without its line editor: the device's own terminal echoes what the shell reads.
+A device with a closed port gets no listener. Each device has its own ed25519 host key, derived
+from the lab's setup (see host_keys). The SSH server runs without its line editor: the device's
+own terminal echoes what the shell reads.
 """
 
 from __future__ import annotations
@@ -22,6 +23,7 @@ with warnings.catch_warnings():
 from . import faults as f
 from .ap_device import ap_device
 from .device import Device
+from .host_keys import private_key_der
 from .lab_setup import LabSetup
 from .netns import require_private_netns
 from .profiles import Fleet
@@ -80,13 +82,23 @@ class Listener:
         self.close = close
 
 
-async def _listen(device: Device, options: asyncssh.SSHServerConnectionOptions) -> Listener:
+def _options(device: Device) -> asyncssh.SSHServerConnectionOptions:
+    return asyncssh.SSHServerConnectionOptions(
+        server_host_keys=[asyncssh.import_private_key(private_key_der(device.setup, device.ip))],
+        line_editor=False,
+        encoding=None,
+        keepalive_interval=0,
+        login_timeout=120,
+    )
+
+
+async def _listen(device: Device) -> Listener:
     if not ipaddress.ip_address(device.ip).is_loopback:
         raise ValueError(f"the lab listens on loopback addresses only, not {device.ip}")
     kwargs = {
         "server_factory": lambda: DeviceServer(device),
         "process_factory": shell_for(device),
-        "options": options,
+        "options": _options(device),
     }
     if device.faulty(f.SLOW_BANNER):
         return await _listen_greeting_late(device, device.fault.delay, kwargs)
@@ -129,19 +141,11 @@ async def serve_fleet(
 ) -> None:
     """Serve every device of `fleet` until `stop` is set; call `ready` once all listen."""
     require_private_netns()  # checked where the ports are bound, in the serving thread
-    key = asyncssh.generate_private_key("ssh-ed25519")
-    options = asyncssh.SSHServerConnectionOptions(
-        server_host_keys=[key],
-        line_editor=False,
-        encoding=None,
-        keepalive_interval=0,
-        login_timeout=120,
-    )
     listeners = []
     try:
         for device in fleet_devices(fleet, setup):
             if not device.faulty(f.CLOSED_PORT):
-                listeners.append(await _listen(device, options))
+                listeners.append(await _listen(device))
         ready()
         await stop.wait()
     finally:

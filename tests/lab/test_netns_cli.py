@@ -18,13 +18,15 @@ from airtrace.lab.netns import MARK, netns_id
 REPO = Path(__file__).resolve().parents[2]
 AS_NOBODY = ("setpriv", "--reuid=65534", "--regid=65534", "--clear-groups")
 
-# Prints what a command run by `airtrace lab` sees: the lab's SSH greeting and its settings.
+# Prints what a command run by `airtrace lab` sees: the lab's SSH greeting, its settings in the
+# working folder the lab names, and that folder.
 PROBE = """
-import configparser, socket, sys
+import configparser, os, socket, sys
+workdir = os.environ["AIRTRACE_WORKDIR"]
 ini = configparser.ConfigParser(interpolation=None)
-ini.read("confd/config.ini")
+ini.read(os.path.join(workdir, "confd", "config.ini"))
 with socket.create_connection((ini["WLC"]["wlc_ip"], 22), timeout=10) as sock:
-    print(sock.recv(64).decode().split("-")[0], ini["AP"]["ap_user"])
+    print(sock.recv(64).decode().split("-")[0], ini["AP"]["ap_user"], workdir)
 sys.exit(7)
 """
 
@@ -71,10 +73,14 @@ def test_netns_wrapper_runs_the_command_inside_and_keeps_its_exit_code():
     assert wrapped.returncode == 5
 
 
-def run_lab_cli(folder: Path, *prefix: str, python: str = sys.executable, paths=()):
-    command = [python, "-m", "airtrace.lab", "--aps", "3", "--fault", "1:refused_login"]
+def run_lab_cli(
+    folder: Path, *prefix: str, python: str = sys.executable, paths=(), workdir=None, probe=PROBE
+):
+    """`airtrace [--workdir DIR] lab ...` in `folder`, running PROBE against a three-AP lab."""
+    chosen = ["--workdir", str(workdir)] if workdir else []
+    lab = [python, "-m", "airtrace.cli", *chosen, "lab", "--aps", "3", "--fault", "1:refused_login"]
     return subprocess.run(
-        [*prefix, *command, "--", python, "-c", PROBE],
+        [*prefix, *lab, "--", python, "-c", probe],
         cwd=folder,
         capture_output=True,
         text=True,
@@ -104,21 +110,47 @@ def python_for_nobody() -> tuple[str, list[str]] | None:
     return None
 
 
-def test_lab_command_writes_the_config_runs_the_command_and_returns_its_code(tmp_path):
-    (tmp_path / "confd").mkdir()
-    (tmp_path / "confd" / "config.ini").write_text("[WLC]\nwlc_ip = 10.9.9.9\n")
+def lab_settings(folder: Path) -> dict:
+    ini = configparser.ConfigParser(interpolation=None)
+    ini.read(folder / "confd" / "config.ini")
+    return {s: dict(ini[s]) for s in ini.sections()}
+
+
+def test_lab_command_works_in_a_folder_of_its_own_and_returns_the_command_code(tmp_path):
+    user_config = tmp_path / "confd" / "config.ini"
+    user_config.parent.mkdir()
+    user_config.write_text("[WLC]\nwlc_ip = 10.9.9.9\n")
     done = run_lab_cli(tmp_path)
     assert done.returncode == 7, done.stderr
-    assert done.stdout.split() == ["SSH", "apadmin"]
-    assert "3 APs (1 faulty)" in done.stderr
-    ini = configparser.ConfigParser(interpolation=None)
-    ini.read(tmp_path / "confd" / "config.ini")
+    greeting, user, workdir = done.stdout.split()
+    assert (greeting, user) == ("SSH", "apadmin")
+    folder = Path(workdir)
+    assert folder.parent == tmp_path / "airtrace-lab"
+    assert "3 APs (1 faulty)" in done.stderr and f"working folder {folder}" in done.stderr
     setup = LabSetup(aps=3)
-    assert {s: dict(ini[s]) for s in ini.sections()} == Lab(
-        setup, build_fleet(setup)
-    ).config_values()
-    backup = (tmp_path / "confd" / "config.ini.before-lab").read_text()
-    assert "10.9.9.9" in backup  # the user's own settings are kept
+    assert lab_settings(folder) == Lab(setup, build_fleet(setup)).config_values()
+    assert (folder / "confd" / "config.ini").stat().st_mode & 0o777 == 0o600
+    assert user_config.read_text() == "[WLC]\nwlc_ip = 10.9.9.9\n"  # the user's own, untouched
+
+
+def test_lab_in_a_named_folder_refuses_a_configuration_it_did_not_write(tmp_path):
+    mine = run_lab_cli(tmp_path, workdir=tmp_path)
+    assert mine.returncode == 7, mine.stderr
+    assert mine.stdout.split()[2] == str(tmp_path)
+    again = run_lab_cli(tmp_path, workdir=tmp_path)  # its own configuration: written again
+    assert again.returncode == 7, again.stderr
+
+    config = tmp_path / "confd" / "config.ini"
+    changed = config.read_text().replace("apadmin", "someone")
+    config.write_text(changed)
+    refused = run_lab_cli(tmp_path, workdir=tmp_path)
+    assert refused.returncode == 1 and refused.stdout == ""
+    assert refused.stderr.count("\n") == 1 and "did not write" in refused.stderr
+    assert config.read_text() == changed
+
+    missing = run_lab_cli(tmp_path, workdir=tmp_path / "nowhere")
+    assert missing.returncode == 1 and "no such working folder" in missing.stderr
+    assert not (tmp_path / "nowhere").exists()
 
 
 @pytest.mark.skipif(
@@ -134,7 +166,7 @@ def test_lab_command_works_for_an_ordinary_user_through_a_user_namespace():
     try:
         done = run_lab_cli(folder, *AS_NOBODY, python=interpreter[0], paths=interpreter[1])
         assert done.returncode == 7, done.stderr
-        assert done.stdout.split() == ["SSH", "apadmin"]
+        assert done.stdout.split()[:2] == ["SSH", "apadmin"]
     finally:
         shutil.rmtree(folder)
 

@@ -32,3 +32,14 @@ def test_lab_tells_what_the_analysis_should_find():
         assert list(expected) == [ap.name for ap in lab.aps]
         assert expected == {ap.name: recovery_group(ap) for ap in lab.aps}
         assert lab.config_values()["WLC"]["wlc_ip"] == "127.81.0.1"
+
+
+def test_the_factory_gives_the_block_of_a_stopped_lab_to_the_next_one(lab_factory):
+    first = lab_factory(LabSetup(aps=1))
+    block = first.setup.block
+    first.stop()
+    with pytest.raises(ConnectionRefusedError):
+        greeting(first.wlc_ip)
+    with lab_factory(LabSetup(aps=1)) as second:
+        assert second.setup.block == block
+        assert greeting(second.wlc_ip) == b"SSH-2.0-"

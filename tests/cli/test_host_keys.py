@@ -3,6 +3,7 @@ the lab's devices, confd/known_hosts, and a changed key refused end to end."""
 
 from __future__ import annotations
 
+import json
 import os
 import subprocess
 import sys
@@ -225,7 +226,11 @@ def test_a_rekeyed_lab_is_refused_until_its_keys_are_forgotten(tmp_path):
     refused_aps = lab_run(tmp_path, "--rekey", command=poll)
     assert refused_aps.returncode == 3
     assert f"host key changed: {', '.join(aps)}" in refused_aps.stderr
-    assert refused_aps.stdout.count("Fail:") == 2 * len(aps)  # each AP, and the closing table
+    run_folder = Path(refused_aps.stdout.rsplit("AP logs in ", 1)[1].strip())
+    records = json.loads((run_folder / "results.json").read_text())["aps"]
+    assert {(r["address"], r["status"], r["reason"]) for r in records} == {
+        (address, "failed", "host key changed") for address in aps
+    }
 
     forgotten = airtrace(tmp_path, "hostkeys", "forget", *aps)
     assert forgotten.returncode == 0 and forgotten.stdout.count("forgot the host key") == 2

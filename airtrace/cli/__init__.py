@@ -13,6 +13,8 @@ from pathlib import Path
 from . import config_cmd, controller_cmd, demo_cmd, poll_cmd
 from .context import Context
 from .errors import EXPECTED
+from .output import add_output_options, console_for
+from .version import VersionAction
 
 
 def _add_selection(parser: argparse.ArgumentParser) -> None:
@@ -35,6 +37,11 @@ def _parser() -> argparse.ArgumentParser:
     )
     parser.add_argument("--verbose", action="store_true", help="show the engine's log lines")
     parser.add_argument("--debug", action="store_true", help="show tracebacks of failures")
+    parser.add_argument(
+        "--version",
+        action=VersionAction,
+        help="show the versions of airtrace, its two modules, netmiko and Python, and exit",
+    )
     sub = parser.add_subparsers(dest="command", required=True, metavar="COMMAND")
 
     config = sub.add_parser("config", help="show or change the settings").add_subparsers(
@@ -59,11 +66,13 @@ def _parser() -> argparse.ArgumentParser:
 
     inventory = sub.add_parser("inventory", help="fetch the controller's AP list")
     inventory.add_argument("--flash-check", action="store_true", help="only flash-check models")
+    add_output_options(inventory, csv_file=True)
     inventory.set_defaults(run=controller_cmd.inventory)
 
     select = sub.add_parser("select", help="write the list of APs to work on")
     select.add_argument("--flash-check", action="store_true", help="only flash-check models")
     _add_selection(select)
+    add_output_options(select)
     select.set_defaults(run=controller_cmd.select)
 
     poll = sub.add_parser("poll", help="run a command list on the APs")
@@ -91,6 +100,7 @@ def _parser() -> argparse.ArgumentParser:
 
     analyze = sub.add_parser("analyze", help="analyse the AP logs of a run folder")
     analyze.add_argument("run_folder")
+    add_output_options(analyze)
     analyze.set_defaults(run=poll_cmd.analyze)
 
     sub.add_parser("lab", help="run a command against the device lab (airtrace lab -h)")
@@ -104,7 +114,9 @@ def main(argv: list[str] | None = None) -> int:
 
         return lab_main(argv[argv.index("lab") + 1 :])
     args = _parser().parse_args(argv)
-    ctx = Context(workdir=args.workdir, verbose=args.verbose, debug=args.debug)
+    ctx = Context(
+        workdir=args.workdir, verbose=args.verbose, debug=args.debug, console=console_for(args)
+    )
     try:
         return args.run(ctx, args)
     except KeyboardInterrupt:

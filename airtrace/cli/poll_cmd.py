@@ -9,24 +9,21 @@ from pathlib import Path
 
 from rich.table import Table
 
+from .ap_findings import REPORT_FIELDS
 from .command_lists import FLASH_CHECK_COMMANDS, read_command_file
 from .context import Context
 from .controller_cmd import FLASH_CHECK_WORKFLOW, fetch_rows, select_rows
 from .display import LiveDisplay, RunStatus, results_table
+from .html_report import RunReport, write_run_report
 from .interrupt import Interrupted, hard_exit, run_interruptible
-
-RECOVERY_ORDER = [
-    "Recover with image partition swap",
-    "Recover with devshell",
-    "Safe state but AP has buggy image in the backup partition",
-    "Image integrity check has failed for these APs",
-    "Partition is safe but the flash storage is low",
-]
+from .output import emit
+from .recovery import RECOVERY_ORDER
 
 
 def _poll(ctx: Context, rows, device: str, commands: list[str], mode: str) -> RunStatus:
     """Run the engine's poller over `rows` with live progress; Ctrl-C shuts the engine down."""
     engine = ctx.engine
+    ctx.console.print(f"run folder: {engine.data_dir}", markup=False, highlight=False)
     status = RunStatus(len(rows))
     with LiveDisplay(ctx.console, status, mode) as display:
         engine.progress_cb = status.on_progress
@@ -92,7 +89,7 @@ def flash_check(ctx: Context, args) -> int:
     return 0
 
 
-def print_analysis(ctx: Context, folder: str) -> None:
+def print_analysis(ctx: Context, folder: str) -> RunReport:
     # Counted before the analysis, which then adds its report (a .log file) to the folder.
     analysed = sum(
         1
@@ -109,14 +106,23 @@ def print_analysis(ctx: Context, folder: str) -> None:
             table.add_row(recovery, str(by_group[recovery]))
     table.add_row("no action needed", str(analysed - len(records)), style="green")
     ctx.console.print(table)
+    html = write_run_report(folder, records, report)
     ctx.console.print(
-        f"{analysed} AP logs analysed, {len(records)} susceptible. Report: {report}",
+        f"{analysed} AP logs analysed, {len(records)} susceptible. Report: {report}\n"
+        f"HTML report: {html.path}",
         markup=False,
         highlight=False,
     )
+    return html
 
 
 def analyze(ctx: Context, args) -> int:
-    folder = Path(args.run_folder)
-    print_analysis(ctx, str(folder))
+    folder = str(Path(args.run_folder))
+    report = print_analysis(ctx, folder)
+    run = {
+        **report.results.get("run", {}),
+        "report": report.text_report,
+        "html_report": report.path,
+    }
+    emit(ctx, args, run, report.rows, REPORT_FIELDS)
     return 0

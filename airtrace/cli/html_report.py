@@ -55,6 +55,8 @@ COLUMNS = (
     ("group", "group"),
     ("poll", "status"),
 )
+# Fields whose values are short tokens (addresses, versions): kept on one line.
+SHORT_FIELDS = ("address", "primary_image", "backup_image", "boot_partition")
 STATUS_TEXT = {"ok": "ok", "failed": "failed", "not_polled": "not polled"}
 
 
@@ -287,7 +289,7 @@ def _cell(folder, field: str, row: Mapping[str, object]) -> str:
         shown = STATUS_TEXT.get(str(value), str(value))
         if row.get("reason"):
             shown += f": {row['reason']}"
-        return f"<td>{escape(shown)}</td>"
+        return f'<td class="poll">{escape(shown)}</td>'
     if field == "part2_free_mb":
         if value is None:
             return f'<td class="num" data-sort="">{_EMPTY}</td>'
@@ -296,14 +298,16 @@ def _cell(folder, field: str, row: Mapping[str, object]) -> str:
         if value is None:
             return f'<td data-sort="">{_EMPTY}</td>'
         words = ("failed", "good") if field == "integrity_failed" else ("yes", "no")
-        return f'<td class="{"yes" if value else "no"}">{words[0] if value else words[1]}</td>'
+        shown = words[0] if value else words[1]
+        return f'<td class="short {"yes" if value else "no"}">{shown}</td>'
     if field == "model" and row.get("signature"):
         return (
             f"<td>{escape(_text(value))} "
             f'<span class="muted">{escape(_text(row["signature"]))}</span></td>'
         )
     text = _text(value)
-    return f"<td>{escape(text)}</td>" if text else f'<td data-sort="">{_EMPTY}</td>'
+    short = ' class="short"' if field in SHORT_FIELDS else ""
+    return f"<td{short}>{escape(text)}</td>" if text else f'<td data-sort="">{_EMPTY}</td>'
 
 
 def _ap_link(folder, row: Mapping[str, object]) -> str:

@@ -34,8 +34,21 @@ FLASH_FIELDS = (
     "part2_free_mb",
     "low_memory",
 )
-ROW_FIELDS = ("name", "address", "model", "site_tag", "status", "reason", "log", "group")
-REPORT_FIELDS = ROW_FIELDS + FLASH_FIELDS
+# The fields of an AP's results record (results.json), which every row keeps.
+RESULT_FIELDS = (
+    "name",
+    "address",
+    "model",
+    "site_tag",
+    "status",
+    "reason",
+    "detail",
+    "started",
+    "finished",
+    "log",
+    "group",
+)
+REPORT_FIELDS = RESULT_FIELDS + FLASH_FIELDS
 
 _RUN_HEADER = re.compile(r"<run timestamp='(?P<timestamp>[^']*)'.*? model='(?P<model>[^']*)'")
 _COMMAND = re.compile(r"<cmd string='(.*)'>$")
@@ -138,7 +151,7 @@ def report_rows(
     recovery = {(r["ap_name"], r["ap_ip"]): r["recovery"] for r in records}
     rows = []
     for ap in results.get("aps", []):
-        row = {field: ap.get(field, "") for field in ROW_FIELDS}
+        row = {field: ap.get(field, "") for field in RESULT_FIELDS}
         row.update(dict.fromkeys(FLASH_FIELDS))
         log = os.path.join(folder, os.path.basename(row["log"])) if row["log"] else ""
         if log and os.path.isfile(log):

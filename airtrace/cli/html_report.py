@@ -233,7 +233,7 @@ def _problems_section(folder, rows) -> str:
     lines = "".join(
         f"<tr><td>{_ap_link(folder, row)}</td><td>{escape(str(row['address']))}</td>"
         f"<td>{escape(STATUS_TEXT.get(str(row['status']), str(row['status'])))}</td>"
-        f"<td>{escape(str(row['reason']))}</td></tr>"
+        f"<td{_detail(row)}>{escape(str(row['reason']))}</td></tr>"
         for row in problems
     )
     return (
@@ -289,7 +289,7 @@ def _cell(folder, field: str, row: Mapping[str, object]) -> str:
         shown = STATUS_TEXT.get(str(value), str(value))
         if row.get("reason"):
             shown += f": {row['reason']}"
-        return f'<td class="poll">{escape(shown)}</td>'
+        return f'<td class="poll"{_detail(row)}>{escape(shown)}</td>'
     if field == "part2_free_mb":
         if value is None:
             return f'<td class="num" data-sort="">{_EMPTY}</td>'
@@ -308,6 +308,12 @@ def _cell(folder, field: str, row: Mapping[str, object]) -> str:
     text = _text(value)
     short = ' class="short"' if field in SHORT_FIELDS else ""
     return f"<td{short}>{escape(text)}</td>" if text else f'<td data-sort="">{_EMPTY}</td>'
+
+
+def _detail(row: Mapping[str, object]) -> str:
+    """The engine's full status text as the tooltip of a short reason."""
+    detail = _text(row.get("detail"))
+    return f' title="{escape(detail)}"' if detail else ""
 
 
 def _ap_link(folder, row: Mapping[str, object]) -> str:

@@ -7,8 +7,9 @@ running pytest under `python -m airtrace.lab.netns --`), and tests get the `lab_
     def test_inventory(lab_factory):
         lab = lab_factory(LabSetup(aps=30, faults={2: Fault(HANG)}))
 
-Labs started by the factory get address blocks of their own, so several can run at once; they
-stop at the end of the session.
+Labs started by the factory get address blocks of their own, so several can run at once; a
+second request for the same setup gets the lab already running. They stop at the end of the
+session.
 """
 
 from __future__ import annotations
@@ -31,16 +32,23 @@ def pytest_configure(config: pytest.Config) -> None:
 
 @pytest.fixture(scope="session")
 def lab_factory():
-    running: list[Lab] = []
+    # A lab keeps no state between SSH sessions, so tests that ask for the same setup share one
+    # lab: the blocks of addresses are few.
+    running: dict[str, Lab] = {}
 
     def start(setup: LabSetup | None = None, **options) -> Lab:
+        key = dataclasses.replace(setup or LabSetup(), block=0).to_json() + repr(
+            sorted(options.items())
+        )
+        if key in running:
+            return running[key]
         block = FIRST_FACTORY_BLOCK + len(running)
         if block > MAX_BLOCK:
             raise RuntimeError("too many labs in one test session")
         lab = start_lab(dataclasses.replace(setup or LabSetup(), block=block), **options)
-        running.append(lab)
+        running[key] = lab
         return lab
 
     yield start
-    for lab in running:
+    for lab in running.values():
         lab.stop()

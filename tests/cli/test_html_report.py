@@ -22,13 +22,11 @@ from engine_loader import engine_module
 
 from airtrace.cli.command_lists import FLASH_CHECK_COMMANDS
 from airtrace.cli.recovery import NO_ACTION, NOT_CHECKED, RECOVERY_ORDER
-from airtrace.lab import Fault, LabSetup, build_fleet, recovery_group
-from airtrace.lab import faults as f
+from airtrace.lab import recovery_group
 from airtrace.lab.config_ini import write_config_ini
 
 HOSTILE = '<script>alert(1)</script>&amp;"'
 FLASH_CHECK = "AP Flash Checker"
-SETUP = LabSetup(aps=16, seed=11)
 NOT_POLLED = {
     "name": "SPARE-AP0099",
     "address": "127.99.0.1",
@@ -44,18 +42,11 @@ NOT_POLLED = {
 }
 
 
-def _flash_checked(sweep, fleet):
-    return [ap for ap in fleet.aps if any(p in ap.model.upper() for p in sweep.QCA_PREFIXES)]
-
-
 @pytest.fixture(scope="module")
-def lab_run(lab_factory, tmp_path_factory):
-    """(run folder, results document, expected group per AP name) of a lab flash-check poll."""
-    sweep = engine_module()
-    closed = _flash_checked(sweep, build_fleet(SETUP))[2]
-    lab = lab_factory(
-        LabSetup(aps=SETUP.aps, seed=SETUP.seed, faults={closed.position: Fault(f.CLOSED_PORT)})
-    )
+def lab_run(cli_lab, tmp_path_factory):
+    """(run folder, results document, expected group per AP name, `airtrace analyze --json`) of a
+    lab flash-check poll."""
+    lab, sweep = cli_lab, engine_module()
     base = tmp_path_factory.mktemp("report")
     write_config_ini(lab.config_values(), base)
     (base / "data").mkdir()

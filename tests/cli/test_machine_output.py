@@ -12,7 +12,6 @@ from pathlib import Path
 import pytest
 
 from airtrace.cli.output import ROW_FIELDS, write_csv
-from airtrace.lab import LabSetup
 from airtrace.lab.config_ini import write_config_ini
 
 
@@ -25,44 +24,39 @@ def airtrace(workdir, *args, timeout=300):
     )
 
 
-@pytest.fixture(scope="module")
-def lab(lab_factory):
-    return lab_factory(LabSetup(aps=8, seed=5))
-
-
 @pytest.fixture
-def workdir(tmp_path, lab):
-    write_config_ini(lab.config_values(), tmp_path)
+def workdir(tmp_path, cli_lab):
+    write_config_ini(cli_lab.config_values(), tmp_path)
     return tmp_path
 
 
-def test_inventory_json_is_all_of_stdout_and_csv_holds_the_same_records(workdir, lab):
+def test_inventory_json_is_all_of_stdout_and_csv_holds_the_same_records(workdir, cli_lab):
     done = airtrace(workdir, "inventory", "--json", "--csv", str(workdir / "aps.csv"))
     assert done.returncode == 0, done.stderr
     document = json.loads(done.stdout)
     expected = [
-        {"name": ap.name, "address": ap.ip, "model": ap.model, "site_tag": ""} for ap in lab.aps
+        {"name": ap.name, "address": ap.ip, "model": ap.model, "site_tag": ""} for ap in cli_lab.aps
     ]
     assert document["aps"] == expected
-    assert document["run"]["controller"] == lab.wlc_ip
+    assert document["run"]["controller"] == cli_lab.wlc_ip
     assert "APs of the controller" in done.stderr  # the table went to the console, on stderr
     with open(workdir / "aps.csv", encoding="utf-8", newline="") as table:
         assert list(csv.DictReader(table)) == expected
 
 
-def test_select_json_carries_the_site_tag_of_the_chosen_aps(workdir, lab):
-    tag = lab.aps[0].site_tag
+def test_select_json_carries_the_site_tag_of_the_chosen_aps(workdir, cli_lab):
+    tag = cli_lab.aps[0].site_tag
     done = airtrace(workdir, "select", "--site-tag", tag, "--json")
     assert done.returncode == 0, done.stderr
     document = json.loads(done.stdout)
-    carrying = [ap for ap in lab.aps if ap.site_tag == tag]
+    carrying = [ap for ap in cli_lab.aps if ap.site_tag == tag]
     assert [(r["name"], r["site_tag"]) for r in document["aps"]] == [
         (a.name, tag) for a in carrying
     ]
     assert Path(document["run"]["list_file"]).is_file()
 
 
-def test_a_failure_in_json_mode_leaves_stdout_empty(workdir, lab):
+def test_a_failure_in_json_mode_leaves_stdout_empty(workdir, cli_lab):
     done = airtrace(workdir, "select", "--site-tag", "no-such-tag", "--json")
     assert done.returncode == 1
     assert done.stdout == ""

@@ -8,19 +8,39 @@ VENV := .venv
 VPY := $(VENV)/bin/python
 PIP_FLAGS := --disable-pip-version-check --quiet
 
-.PHONY: test demo install system-packages lint format
+# Everything the installed distribution is built from. The install step runs again only when one
+# of these files changed, or when files were added or removed (the list itself is kept in the
+# environment and rewritten only when it differs).
+SOURCE_DIRS := engine flashcheck pyglue tests/native airtrace
+LIST_SOURCES := find CMakeLists.txt pyproject.toml README.md $(SOURCE_DIRS) -type f \
+	! -path '*/__pycache__/*' ! -name '*.pyc' | LC_ALL=C sort
+SOURCES := $(shell $(LIST_SOURCES) 2>/dev/null)
+SOURCE_LIST := $(VENV)/.airtrace-sources
+INSTALLED := $(VENV)/.airtrace-installed
+
+.PHONY: test demo install system-packages test-system-packages lint format FORCE
 
 system-packages:
 	@tools/ensure-system-packages $(PYTHON)
 
+test-system-packages:
+	@tools/ensure-system-packages $(PYTHON) --browser
+
 $(VPY): | system-packages
 	$(PYTHON) -m venv $(VENV)
 
-install: system-packages $(VPY)
+$(SOURCE_LIST): FORCE | $(VPY)
+	@$(LIST_SOURCES) > $@.new
+	@if cmp -s $@.new $@; then rm $@.new; else mv $@.new $@; fi
+
+$(INSTALLED): $(SOURCE_LIST) $(SOURCES) | system-packages $(VPY)
 	$(VPY) -m pip install $(PIP_FLAGS) ".[test]" \
 		--config-settings=cmake.define.AIRTRACE_TEST_PROBES=ON
+	@touch $@
 
-test: install
+install: system-packages $(INSTALLED)
+
+test: install test-system-packages
 	$(VPY) -m pytest
 
 # Exit code 3 says that APs were not checked: the demo fleet has two faulty APs on purpose.

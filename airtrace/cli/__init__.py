@@ -15,7 +15,9 @@ from . import config_cmd, controller_cmd, demo_cmd, exit_codes, hostkeys_cmd, po
 from .context import Context
 from .errors import EXPECTED
 from .host_keys import MODES as HOST_KEY_MODES
+from .output import add_output_options, console_for
 from .selection import model_group_label
+from .version import VersionAction
 from .workdir import chosen_workdir, resolve_workdir
 
 # Options before the command that take a value (how `airtrace ... lab` is told apart).
@@ -79,6 +81,11 @@ def _parser() -> argparse.ArgumentParser:
     )
     parser.add_argument("--verbose", action="store_true", help="show the engine's log lines")
     parser.add_argument("--debug", action="store_true", help="show tracebacks of failures")
+    parser.add_argument(
+        "--version",
+        action=VersionAction,
+        help="show the versions of airtrace, its two modules, netmiko and Python, and exit",
+    )
     sub = parser.add_subparsers(dest="command", required=True, metavar="COMMAND")
 
     config = sub.add_parser("config", help="show or change the settings").add_subparsers(
@@ -103,6 +110,7 @@ def _parser() -> argparse.ArgumentParser:
 
     inventory = sub.add_parser("inventory", help="fetch the controller's AP list")
     inventory.add_argument("--flash-check", action="store_true", help="only flash-check models")
+    add_output_options(inventory, csv_file=True)
     inventory.set_defaults(run=controller_cmd.inventory)
 
     select = sub.add_parser("select", help="write the list of APs to work on")
@@ -110,6 +118,7 @@ def _parser() -> argparse.ArgumentParser:
     _add_selection(select).add_argument(
         "--list-tags", action="store_true", help="list the controller's site tags instead"
     )
+    add_output_options(select)
     select.set_defaults(run=controller_cmd.select)
 
     poll = sub.add_parser("poll", help="run a command list on the APs", **_POLLING)
@@ -139,6 +148,7 @@ def _parser() -> argparse.ArgumentParser:
 
     analyze = sub.add_parser("analyze", help="analyse the AP logs of a run folder")
     analyze.add_argument("run_folder")
+    add_output_options(analyze)
     analyze.set_defaults(run=poll_cmd.analyze)
 
     hostkeys = sub.add_parser("hostkeys", help="the pinned SSH host keys").add_subparsers(
@@ -187,6 +197,7 @@ def main(argv: list[str] | None = None) -> int:
         debug=args.debug,
         host_keys=args.host_keys,
         command_line=shlex.join(["airtrace", *argv]),
+        console=console_for(args),
     )
     try:
         code = args.run(ctx, args)

@@ -6,6 +6,7 @@ from rich.table import Table
 
 from .command_lists import read_command_file
 from .context import Context
+from .output import emit, row_record
 from .selection import lists_kept_on_failure, require_inventory, require_selection
 from .site_tags import list_tags
 
@@ -55,7 +56,14 @@ def inventory(ctx: Context, args) -> int:
         rows = fetch_rows(ctx, args.flash_check)
     title = "APs of the flash check" if args.flash_check else "APs of the controller"
     ctx.console.print(rows_table(rows, title))
-    ctx.console.print(f"{len(rows)} APs; list saved in {ctx.module.CONFD}/ap_ip_list_all.txt")
+    saved = f"{ctx.module.CONFD}/ap_ip_list_all.txt"
+    ctx.console.print(f"{len(rows)} APs; list saved in {saved}", markup=False)
+    emit(
+        ctx,
+        args,
+        _run_facts(ctx, "inventory", saved, f"all {len(rows)} APs"),
+        map(row_record, rows),
+    )
     return 0
 
 
@@ -68,4 +76,15 @@ def select(ctx: Context, args) -> int:
         path = ctx.engine.write_filtered_ap_list(chosen)
     ctx.console.print(rows_table(chosen, "selected APs"))
     ctx.console.print(f"{summary}; list written to {path}", markup=False)
+    emit(ctx, args, _run_facts(ctx, "select", path, summary), map(row_record, chosen))
     return 0
+
+
+def _run_facts(ctx: Context, command: str, list_file: str, selection: str) -> dict[str, str]:
+    controller = ctx.engine.ini.get("WLC", "wlc_ip")
+    return {
+        "command": command,
+        "controller": controller,
+        "selection": selection,
+        "list_file": list_file,
+    }

@@ -12,32 +12,14 @@ from collections import Counter
 
 from rich.table import Table
 
+from .ap_findings import is_ap_log
+from .recovery import RECOVERY_ORDER
 from .results import NO_ACTION_NEEDED, NOT_CHECKED, OK, ApRecord
-
-RECOVERY_ORDER = [
-    "Recover with image partition swap",
-    "Recover with devshell",
-    "Safe state but AP has buggy image in the backup partition",
-    "Image integrity check has failed for these APs",
-    "Partition is safe but the flash storage is low",
-]
-
-
-def is_report_file(name: str) -> bool:
-    """The analysis' own report ("Status_check_results_RUN3.log"), which is no AP log."""
-    folded = name.lower()
-    return folded.startswith("status_check_results_") and folded.endswith(".log")
 
 
 def ap_log_count(folder: str) -> int:
     """The AP logs that the analysis reads in `folder`."""
-    return sum(
-        1
-        for name in os.listdir(folder)
-        if name.lower().endswith(".log")
-        and not is_report_file(name)
-        and os.path.isfile(os.path.join(folder, name))
-    )
+    return sum(1 for name in os.listdir(folder) if is_ap_log(folder, name))
 
 
 def assign_groups(records: list[ApRecord], analysis: list[dict]) -> None:

@@ -4,9 +4,11 @@
 from __future__ import annotations
 
 import os
+from dataclasses import asdict
 from pathlib import Path
 
 from . import ap_sources, exit_codes
+from .ap_findings import REPORT_FIELDS, RESULT_FIELDS
 from .command_lists import FLASH_CHECK_COMMANDS, read_command_file
 from .context import Context
 from .controller_cmd import FLASH_CHECK_WORKFLOW, fetch_rows, select_rows
@@ -17,6 +19,8 @@ from .flash_summary import (
     summary_line,
     summary_table,
 )
+from .html_report import write_run_report
+from .output import emit
 from .poll_run import PollRun, run_poll, save
 from .results import JSON_FILE, NO_ACTION_NEEDED, NOT_CHECKED, OK, ApRecord, read_results
 from .selection import lists_kept_on_failure
@@ -59,14 +63,20 @@ def poll(ctx: Context, args) -> int:
     commands = read_command_file(args.commands)
     rows, selection = _rows_for(ctx, args)
     polled = run_poll(ctx, rows, selection, args.device, commands, args.mode)
-    ctx.console.print(f"AP logs in {ctx.engine.data_dir}", markup=False)
-    return _exit_code(polled)
+    return _finish_poll(ctx, args, polled)
 
 
 def image_download(ctx: Context, args) -> int:
     rows, selection = _rows_for(ctx, args)
     polled = run_poll(ctx, rows, selection, args.device, [], "AP Image Download")
-    ctx.console.print(f"AP logs in {ctx.engine.data_dir}", markup=False)
+    return _finish_poll(ctx, args, polled)
+
+
+def _finish_poll(ctx: Context, args, polled: PollRun) -> int:
+    folder = str(ctx.engine.data_dir)
+    ctx.console.print(f"AP logs in {folder}", markup=False)
+    run, records = read_results(folder)
+    emit(ctx, args, asdict(run), map(asdict, records), RESULT_FIELDS)
     return _exit_code(polled)
 
 
@@ -82,14 +92,22 @@ def flash_check(ctx: Context, args) -> int:
         analysis = []
     assign_groups(polled.records, analysis)
     save(ctx, polled.run, polled.records)
-    _print_summary(ctx, [r.group for r in polled.records], report)
+    _print_summary(ctx, args, folder, [r.group for r in polled.records], analysis, report)
     return _exit_code(polled)
 
 
-def _print_summary(ctx: Context, groups: list[str], report: str | None) -> None:
+def _print_summary(
+    ctx: Context, args, folder: str, groups: list[str], analysis, report: str | None
+) -> None:
+    """The summary on the console, report.html beside the text report, and the records for
+    --json and --csv."""
     ctx.console.print(summary_table(groups))
-    tail = f" Report: {report}" if report else " No AP was checked; no report written."
+    tail = f" Report: {report}" if report else " No AP was checked; no text report written."
     ctx.console.print(f"{summary_line(groups)}.{tail}", markup=False, highlight=False)
+    html = write_run_report(folder, analysis, report or "")
+    ctx.console.print(f"HTML report: {html.path}", markup=False, highlight=False)
+    run = {**html.results.get("run", {}), "report": report or "", "html_report": str(html.path)}
+    emit(ctx, args, run, html.rows, REPORT_FIELDS)
 
 
 def analyze(ctx: Context, args) -> int:
@@ -110,7 +128,7 @@ def analyze(ctx: Context, args) -> int:
     else:
         groups = [a["recovery"] for a in analysis]
         groups += [NO_ACTION_NEEDED] * max(0, logs - len(groups))
-    _print_summary(ctx, groups, report)
+    _print_summary(ctx, args, folder, groups, analysis, report)
     if NOT_CHECKED in groups:
         return exit_codes.APS_NOT_ALL_SUCCEEDED
     return exit_codes.SUCCEEDED

@@ -7,9 +7,10 @@ running pytest under `python -m airtrace.lab.netns --`), and tests get the `lab_
     def test_inventory(lab_factory):
         lab = lab_factory(LabSetup(aps=30, faults={2: Fault(HANG)}))
 
-Labs started by the factory get address blocks of their own, so several can run at once; they
-stop at the end of the session, or earlier when a test stops them (`lab.stop()`, or `with lab:`),
-which frees their block for the next lab.
+Labs started by the factory get address blocks of their own, so several can run at once; a
+second request for the same setup gets the lab already running. They stop at the end of the
+session, or earlier when a test stops them (`lab.stop()`, or `with lab:`), which frees their
+block for the next lab.
 """
 
 from __future__ import annotations
@@ -32,10 +33,17 @@ def pytest_configure(config: pytest.Config) -> None:
 
 @pytest.fixture(scope="session")
 def lab_factory():
-    running: list[Lab] = []
+    # A lab keeps no state between SSH sessions, so tests that ask for the same setup share one
+    # lab: the blocks of addresses are few.
+    running: dict[str, Lab] = {}
 
     def start(setup: LabSetup | None = None, **options) -> Lab:
-        taken = {lab.setup.block for lab in running if lab.running}
+        key = dataclasses.replace(setup or LabSetup(), block=0).to_json() + repr(
+            sorted(options.items())
+        )
+        if key in running and running[key].running:
+            return running[key]
+        taken = {lab.setup.block for lab in running.values() if lab.running}
         free = [b for b in range(FIRST_FACTORY_BLOCK, MAX_BLOCK + 1) if b not in taken]
         if not free:
             raise RuntimeError(
@@ -43,9 +51,9 @@ def lab_factory():
                 "stop the labs that tests no longer need"
             )
         lab = start_lab(dataclasses.replace(setup or LabSetup(), block=free[0]), **options)
-        running.append(lab)
+        running[key] = lab
         return lab
 
     yield start
-    for lab in running:
+    for lab in running.values():
         lab.stop()

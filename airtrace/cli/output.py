@@ -43,7 +43,9 @@ def wants_json(args: argparse.Namespace) -> bool:
 
 def console_for(args: argparse.Namespace) -> Console:
     """The console of a command: standard error when standard output carries JSON."""
-    return Console(soft_wrap=True, stderr=wants_json(args))
+    # Bound to the stream of the start, not to whatever sys.stdout is later: while the modules'
+    # prints are redirected into the log, an echo of the log must not land there too.
+    return Console(file=sys.stderr if wants_json(args) else sys.stdout, soft_wrap=True)
 
 
 def row_record(row) -> dict[str, str]:

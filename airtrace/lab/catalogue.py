@@ -103,8 +103,7 @@ INTEGRITY_ITEMS = (
     "part2 ioxtar",
 )
 
-# Site tags and the prefix of the AP names at each site; no tag is a part of another tag or of
-# an AP name, so a plain substring filter on a tag finds exactly that site's APs.
+# Site tags and the prefix of the AP names at each site (LabSetup.sites gives others).
 SITES = (
     ("site-hq", "HQ"),
     ("site-north", "NORTH"),

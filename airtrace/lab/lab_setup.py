@@ -65,6 +65,9 @@ class LabSetup:
     # The devices' SSH host keys follow from the seed, their addresses and this number: another
     # generation gives every device a new key (see host_keys).
     host_key_generation: int = 0
+    # The sites the APs are spread over, as (site tag, AP name prefix) pairs; None: the
+    # catalogue's sites. A test can give sites whose tags share a prefix.
+    sites: tuple[tuple[str, str], ...] | None = None
 
     def __post_init__(self) -> None:
         if not 0 <= self.aps <= APS_PER_BLOCK:
@@ -73,6 +76,8 @@ class LabSetup:
             raise ValueError(f"block must be from 0 to {MAX_BLOCK}")
         if self.host_key_generation < 0:
             raise ValueError("host_key_generation counts from 0")
+        if self.sites is not None and not self.sites:
+            raise ValueError("sites, when given, names at least one site")
         if self.summary_layout not in ("9800", "location-first"):
             raise ValueError(f"unknown summary layout {self.summary_layout!r}")
         for position in self.faults:
@@ -105,5 +110,6 @@ class LabSetup:
                 "wlc_fault": Fault(**wlc_fault) if wlc_fault else None,
                 "credentials": Credentials(**data["credentials"]),
                 "file_server": FileServer(**data["file_server"]),
+                "sites": tuple(map(tuple, data["sites"])) if data["sites"] else None,
             }
         )

@@ -171,8 +171,9 @@ def _serial(rng: random.Random) -> str:
 def build_fleet(setup: LabSetup) -> Fleet:
     rng = random.Random(setup.seed)
     aps = []
+    sites = setup.sites or cat.SITES
     for position, scenario in enumerate(scenario_plan(setup.aps, rng)):
-        site_tag, prefix = rng.choice(cat.SITES)
+        site_tag, prefix = rng.choice(sites)
         aps.append(
             ApProfile(
                 position=position,

@@ -42,6 +42,26 @@ def test_site_tag_selection(lab_engine):
     assert tag_file.endswith("\n") and all(r.name in tag_file for r in chosen)
 
 
+# Tags that are prefixes of other tags, and APs of one site whose names begin with another
+# site's tag: each tag still selects exactly its own APs.
+PREFIX_SHARING_SITES = (
+    ("site-A", "site-A"),
+    ("site-AB", "site-A"),
+    ("default-site-tag", "LAB"),
+    ("default-site-tag-fabric", "FAB"),
+)
+
+
+def test_site_tags_that_share_a_prefix_select_only_their_own_aps(lab_engine):
+    lab, engine, _ = lab_engine(LabSetup(aps=16, seed=3, sites=PREFIX_SHARING_SITES))
+    rows = engine.fetch_full_ap_list()
+    for tag, _prefix in PREFIX_SHARING_SITES:
+        expected = [a.name for a in lab.aps if a.site_tag == tag]
+        assert expected, f"the fleet has no AP at {tag}"
+        chosen, _ = engine.filter_by_site_tag(rows, tag)
+        assert [r.name for r in chosen] == expected, tag
+
+
 def test_command_run_with_a_wait_and_a_confirmed_reload(lab_engine):
     lab, engine, lines = lab_engine(LabSetup(aps=3, seed=7))
     path = engine.run_wlc_cmds(["show ap summary", "sleep_1", "%reload%"])

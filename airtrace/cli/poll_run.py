@@ -80,6 +80,7 @@ def run_poll(ctx: Context, rows, selection: str, device: str, commands, mode: st
     engine = ctx.engine
     sink = ctx.sink
     folder = str(engine.data_dir)
+    ctx.console.print(f"run folder: {folder}", markup=False, highlight=False)
     run = RunInfo(
         folder=folder,
         controller=engine.ini.get("WLC", "wlc_ip"),

@@ -9,8 +9,8 @@ running pytest under `python -m airtrace.lab.netns --`), and tests get the `lab_
 
 Labs started by the factory get address blocks of their own, so several can run at once; a
 second request for the same setup gets the lab already running. They stop at the end of the
-session, or earlier when a test stops them (`lab.stop()`, or `with lab:`), which frees their
-block for the next lab.
+session, earlier when a test stops them (`lab.stop()`, or `with lab:`), or when every block is
+held and a new lab needs one: then the lab asked for longest ago is stopped.
 """
 
 from __future__ import annotations
@@ -41,18 +41,23 @@ def lab_factory():
         key = dataclasses.replace(setup or LabSetup(), block=0).to_json() + repr(
             sorted(options.items())
         )
-        if key in running and running[key].running:
-            return running[key]
+        lab = running.pop(key, None)
+        if lab is None or not lab.running:
+            lab = start_lab(dataclasses.replace(setup or LabSetup(), block=_free_block()), **options)
+        running[key] = lab  # the dictionary's order is the order of last use
+        return lab
+
+    def _free_block() -> int:
         taken = {lab.setup.block for lab in running.values() if lab.running}
         free = [b for b in range(FIRST_FACTORY_BLOCK, MAX_BLOCK + 1) if b not in taken]
-        if not free:
-            raise RuntimeError(
-                "too many labs running at once in one test session; "
-                "stop the labs that tests no longer need"
-            )
-        lab = start_lab(dataclasses.replace(setup or LabSetup(), block=free[0]), **options)
-        running[key] = lab
-        return lab
+        if free:
+            return free[0]
+        # Every block is held: the lab that a test asked for longest ago gives its block up
+        # (tests run one after the other, so it is the one least likely to be in use).
+        oldest = next(key for key, lab in running.items() if lab.running)
+        freed = running.pop(oldest)
+        freed.stop()
+        return freed.setup.block
 
     yield start
     for lab in running.values():

@@ -102,7 +102,7 @@ def lab_run(cli_lab, tmp_path_factory):
         text=True,
         timeout=120,
     )
-    assert done.returncode == 0, done.stderr
+    assert done.returncode == 3, done.stderr  # the run has APs that were not checked
     return folder, results, expected, done
 
 

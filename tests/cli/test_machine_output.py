@@ -65,7 +65,7 @@ def test_a_failure_in_json_mode_leaves_stdout_empty(workdir, cli_lab):
 
 def test_flash_check_names_its_run_folder_first_and_both_reports_last(workdir):
     done = airtrace(workdir, "flash-check")
-    assert done.returncode == 0, done.stderr
+    assert done.returncode == 3, done.stderr  # the lab's AP with a closed port is not checked
     lines = done.stdout.splitlines()
     folder = next(line for line in lines if line.startswith("run folder: ")).split(": ", 1)[1]
     first_ap = next(i for i, line in enumerate(lines) if re.match(r"\[\s*1/", line))

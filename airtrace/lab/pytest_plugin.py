@@ -43,7 +43,9 @@ def lab_factory():
         )
         lab = running.pop(key, None)
         if lab is None or not lab.running:
-            lab = start_lab(dataclasses.replace(setup or LabSetup(), block=_free_block()), **options)
+            lab = start_lab(
+                dataclasses.replace(setup or LabSetup(), block=_free_block()), **options
+            )
         running[key] = lab  # the dictionary's order is the order of last use
         return lab
 

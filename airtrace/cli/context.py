@@ -5,10 +5,15 @@ from __future__ import annotations
 
 from dataclasses import dataclass, field
 from pathlib import Path
+from types import ModuleType
+from typing import TYPE_CHECKING
 
 from rich.console import Console
 
 from .host import LogSink, diagnostics_to, load_analysis, load_engine
+
+if TYPE_CHECKING:
+    import SweepCore
 
 LOG_FILE = "airtrace.log"
 
@@ -20,7 +25,7 @@ class Context:
     debug: bool = False
     console: Console = field(default_factory=lambda: Console(soft_wrap=True))
     _sink: LogSink | None = None
-    _engine: object | None = None
+    _engine: SweepCore.SweepCore | None = None
 
     @property
     def sink(self) -> LogSink:
@@ -33,19 +38,19 @@ class Context:
         self.console.print(line, highlight=False, markup=False, style="dim")
 
     @property
-    def module(self):
+    def module(self) -> ModuleType:
         """The SweepCore module, its base folder in the working folder."""
         return load_engine(self.workdir, self.sink)
 
     @property
-    def engine(self):
+    def engine(self) -> SweepCore.SweepCore:
         """One engine object per command, with its own run folder."""
         if self._engine is None:
             with diagnostics_to(self.sink):
                 self._engine = self.module.SweepCore(log_cb=self.sink)
         return self._engine
 
-    def analyze(self, folder: str):
+    def analyze(self, folder: str) -> tuple[list[dict[str, str]], str]:
         """BootAudit's analysis of a run folder: (vulnerable-AP records, report path)."""
         with diagnostics_to(self.sink):
             return load_analysis().analyze_logs(folder)

@@ -48,10 +48,8 @@ def main() -> int:
     args = parser.parse_args()
     print(f"fuzzing each surface for {args.seconds} s")
     failed = [name for name in args.names if not run(name, args.seconds)]
-    if failed:
-        print("fuzz: failed:", ", ".join(failed))
-        return 1
-    return 0
+    print(f"fuzz: {len(args.names) - len(failed)} passed, {len(failed)} failed")
+    return 1 if failed else 0
 
 
 if __name__ == "__main__":

@@ -21,17 +21,13 @@ from fuzz import driver  # noqa: E402
 
 reference = driver.oracle("bench", "bootaudit_reference")
 
+# Every reader and check that the module defines: each takes one log's path.
 READERS = [
-    "_read_lines",
-    "ap_hostname_from_run_header",
-    "ap_model_from_log",
-    "primary_version_check",
-    "backup_version_check",
-    "cnssdaemon_log_present",
-    "current_boot_partition",
-    "image_integrity_failed",
-    "part2_mem_available_mb",
-    "ap_ip_from_run_header",
+    name
+    for name, value in vars(BootAudit).items()
+    if callable(value)
+    and getattr(value, "__module__", None) == "BootAudit"
+    and name != "analyze_logs"
 ]
 SEPARATOR = b"\0\0"
 

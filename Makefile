@@ -1,30 +1,48 @@
 # Two commands do all the set-up on a fresh machine:
 #   make test   installs what is missing, builds, and runs every test
 #   make demo   installs what is missing, builds, and runs the flash check against the device lab
+# The checks, each usable on its own (.ci/run runs them all):
+#   make lint       ruff, clang-format, codespell, mypy and the modules' stubs, clang-tidy if present
+#   make sanitize   the modules built with ASan and UBSan, the tests that are not slow run on them
+#   make fuzz       every input surface fuzzed against its plain-Python oracle (FUZZ_SECONDS each)
 SHELL := /bin/bash
 # The newest CPython 3 on the machine unless PYTHON= names another.
 PYTHON ?= $(shell tools/find-python)
 VENV := .venv
 VPY := $(VENV)/bin/python
 PIP_FLAGS := --disable-pip-version-check --quiet
+PROBES := --config-settings=cmake.define.AIRTRACE_TEST_PROBES=ON
 
 # Everything the installed distribution is built from. The install step runs again only when one
 # of these files changed, or when files were added or removed (the list itself is kept in the
 # environment and rewritten only when it differs).
-SOURCE_DIRS := engine flashcheck pyglue tests/native airtrace
+SOURCE_DIRS := engine flashcheck pyglue tests/native airtrace stubs
 LIST_SOURCES := find CMakeLists.txt pyproject.toml README.md $(SOURCE_DIRS) -type f \
 	! -path '*/__pycache__/*' ! -name '*.pyc' | LC_ALL=C sort
 SOURCES := $(shell $(LIST_SOURCES) 2>/dev/null)
 SOURCE_LIST := $(VENV)/.airtrace-sources
 INSTALLED := $(VENV)/.airtrace-installed
 
-.PHONY: test demo install system-packages test-system-packages lint format FORCE
+.PHONY: test demo install system-packages test-system-packages lint format FORCE \
+	sanitize sanitize-install fuzz
+
+# The sanitizer build: a Debug build of its own, in an environment of its own.
+SAN_VENV := .venv-sanitize
+SAN_PY := $(SAN_VENV)/bin/python
+SAN_BUILD := build/sanitize
+SAN_FLAGS := --config-settings=build-dir=$(SAN_BUILD) --config-settings=cmake.build-type=Debug \
+	--config-settings=install.strip=false --config-settings=cmake.define.AIRTRACE_SANITIZE=ON
+FUZZ_SECONDS ?= 60
+
+PY_PATHS := airtrace tests bench fuzz stubs
+CXX_DIRS := engine flashcheck pyglue tests/native fuzz
+
 
 system-packages:
 	@tools/ensure-system-packages $(PYTHON)
 
 test-system-packages:
-	@tools/ensure-system-packages $(PYTHON) --browser
+	@tools/ensure-system-packages $(PYTHON) chromium chromedriver:chromium-driver
 
 $(VPY): | system-packages
 	$(PYTHON) -m venv $(VENV)
@@ -34,8 +52,7 @@ $(SOURCE_LIST): FORCE | $(VPY)
 	@if cmp -s $@.new $@; then rm $@.new; else mv $@.new $@; fi
 
 $(INSTALLED): $(SOURCE_LIST) $(SOURCES) | system-packages $(VPY)
-	$(VPY) -m pip install $(PIP_FLAGS) ".[test]" \
-		--config-settings=cmake.define.AIRTRACE_TEST_PROBES=ON
+	$(VPY) -m pip install $(PIP_FLAGS) ".[test,lint]" $(PROBES)
 	@touch $@
 
 install: system-packages $(INSTALLED)
@@ -47,10 +64,30 @@ test: install test-system-packages
 demo: install
 	$(VENV)/bin/airtrace demo || [ $$? -eq 3 ]
 
-lint:
-	$(VENV)/bin/ruff check airtrace tests bench
-	$(VENV)/bin/ruff format --check airtrace tests bench
+lint: install
+	@tools/ensure-system-packages $(PYTHON) clang-format
+	$(VENV)/bin/ruff check $(PY_PATHS)
+	$(VENV)/bin/ruff format --check $(PY_PATHS)
+	tools/cxx-files $(CXX_DIRS) | xargs clang-format --dry-run -Werror
+	$(VENV)/bin/codespell $(PY_PATHS) $(CXX_DIRS) tools README.md
+	$(VENV)/bin/mypy
+	$(VPY) tools/check-stubs
+	tools/clang-tidy-check $(VPY) $(CXX_DIRS)
 
 format:
-	$(VENV)/bin/ruff format airtrace tests bench
-	$(VENV)/bin/ruff check --fix airtrace tests bench
+	$(VENV)/bin/ruff format $(PY_PATHS)
+	$(VENV)/bin/ruff check --fix $(PY_PATHS)
+	tools/cxx-files $(CXX_DIRS) | xargs clang-format -i
+
+$(SAN_PY): | system-packages
+	$(PYTHON) -m venv $(SAN_VENV)
+
+sanitize-install: system-packages $(SAN_PY)
+	$(SAN_PY) -m pip install $(PIP_FLAGS) ".[test,fuzz]" $(PROBES) $(SAN_FLAGS)
+
+# The slow end-to-end tests only wait out device timeouts on the same code paths: left out here.
+sanitize: sanitize-install
+	tools/run-sanitized $(SAN_PY) -m pytest -m "not slow" -p no:cacheprovider
+
+fuzz: sanitize-install
+	tools/run-sanitized $(SAN_PY) fuzz/run_all.py --seconds $(FUZZ_SECONDS)

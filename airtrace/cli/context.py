@@ -6,12 +6,17 @@ from __future__ import annotations
 import sys
 from dataclasses import dataclass, field
 from pathlib import Path
+from types import ModuleType
+from typing import TYPE_CHECKING
 
 from rich.console import Console
 
 from . import connect_watch
 from .host import LogSink, diagnostics_to, load_analysis, load_engine
 from .host_keys import pin_host_keys
+
+if TYPE_CHECKING:
+    import SweepCore
 
 LOG_FILE = "airtrace.log"
 
@@ -31,7 +36,7 @@ class Context:
     host_keys: str = "pin"  # the host-key policy: pin, strict or off
     console: Console = field(default_factory=_terminal_console)
     _sink: LogSink | None = None
-    _engine: object | None = None
+    _engine: SweepCore.SweepCore | None = None
     _watch: connect_watch.ConnectWatch | None = None
 
     @property
@@ -45,7 +50,7 @@ class Context:
         self.console.print(line, highlight=False, markup=False, style="dim")
 
     @property
-    def module(self):
+    def module(self) -> ModuleType:
         """The SweepCore module, its base folder in the working folder, its session factory
         checking host keys and watched."""
         module = load_engine(self.workdir, self.sink)
@@ -64,14 +69,14 @@ class Context:
         return self._watch
 
     @property
-    def engine(self):
+    def engine(self) -> SweepCore.SweepCore:
         """One engine object per command, with its own run folder."""
         if self._engine is None:
             with diagnostics_to(self.sink):
                 self._engine = self.module.SweepCore(log_cb=self.sink)
         return self._engine
 
-    def analyze(self, folder: str):
+    def analyze(self, folder: str) -> tuple[list[dict[str, str]], str]:
         """BootAudit's analysis of a run folder: (vulnerable-AP records, report path)."""
         with diagnostics_to(self.sink):
             return load_analysis().analyze_logs(folder)

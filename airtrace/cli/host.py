@@ -78,13 +78,13 @@ def load_engine(workdir: Path, sink: LogSink):
     if "SweepCore" in sys.modules:
         return sys.modules["SweepCore"]
     saved = sys.executable
-    sys.frozen = True
+    sys.frozen = True  # type: ignore[attr-defined]  # what a packaged executable sets
     sys.executable = str(workdir.resolve() / "airtrace")
     try:
         with diagnostics_to(sink):
             return importlib.import_module("SweepCore")
     finally:
-        del sys.frozen
+        del sys.frozen  # type: ignore[attr-defined]
         sys.executable = saved
 
 

@@ -15,6 +15,7 @@ import os
 import subprocess
 import sys
 import threading
+from collections.abc import Callable
 from pathlib import Path
 
 from .groups import recovery_group
@@ -39,7 +40,7 @@ class Lab:
         self.setup = setup
         self.fleet = fleet
         self._process: subprocess.Popen | None = None
-        self._thread_stop = None
+        self._thread_stop: Callable[[], None] | None = None
 
     @property
     def wlc_ip(self) -> str:

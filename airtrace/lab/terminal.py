@@ -9,14 +9,17 @@ trailing carriage return (a client would then wait for more).
 
 from __future__ import annotations
 
-import asyncio
+from typing import TYPE_CHECKING
+
+if TYPE_CHECKING:
+    from asyncssh import SSHReader, SSHWriter
 
 CR, LF = 0x0D, 0x0A
 ERASE = (0x08, 0x7F)
 
 
 class Terminal:
-    def __init__(self, stdin: asyncio.StreamReader, stdout: asyncio.StreamWriter) -> None:
+    def __init__(self, stdin: SSHReader[bytes], stdout: SSHWriter[bytes]) -> None:
         self._stdin = stdin
         self._stdout = stdout
         self._typed = b""  # received, not yet read

@@ -69,9 +69,9 @@ def test_argument_by_keyword_and_arity_errors(ba, write_log):
     path = write_log("Cisco AP Software, (ap1g6), x\n")
     assert ba.ap_model_from_log(path=path) == ("(ap1g6)", True)
     assert ba.ap_ip_from_run_header(fp=path) == ""
-    with pytest.raises(TypeError):
+    with pytest.raises(TypeError, match="missing 1 required positional argument: 'path'"):
         ba.ap_model_from_log()
-    with pytest.raises(TypeError):
+    with pytest.raises(TypeError, match="takes 1 positional argument but 2 were given"):
         ba.ap_model_from_log(path, path)
-    with pytest.raises(TypeError):
+    with pytest.raises(TypeError, match="got an unexpected keyword argument 'fp'"):
         ba.ap_model_from_log(fp=path)

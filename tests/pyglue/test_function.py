@@ -130,9 +130,10 @@ class TestMethods:
                 pass
 
         Twin._log.__qualname__ = "SweepCore._log"
-        with pytest.raises(TypeError) as ours:
+        missing = "missing 1 required positional argument: 'msg'"
+        with pytest.raises(TypeError, match=missing) as ours:
             eng._log()
-        with pytest.raises(TypeError) as python:
+        with pytest.raises(TypeError, match=missing) as python:
             Twin()._log()
         assert str(ours.value) == str(python.value)
 
@@ -231,7 +232,9 @@ def test_int_convention_passes_an_exact_int_unchanged():
     ],
 )
 def test_int_convention_rejects_what_int_rejects(value, error):
-    with pytest.raises(error):
+    with pytest.raises(
+        error, match=r"argument 'value' must be int|int\(\) argument must be|cannot convert"
+    ):
         probe.take_int(value)
 
 
@@ -250,7 +253,7 @@ def test_default_values_follow_their_convention():
     ],
 )
 def test_pure_errors_become_their_python_exceptions(kind, error):
-    with pytest.raises(error) as raised:
+    with pytest.raises(error, match="caf\u00e9 failed") as raised:
         probe.raise_error(kind, "caf\u00e9 failed")
     assert type(raised.value) is error
     assert str(raised.value) == "caf\u00e9 failed"

@@ -468,7 +468,7 @@ def test_bulk_set_scrambles_secrets_in_order(store):
     ids=["value not text", "key not text"],
 )
 def test_bulk_set_keeps_entries_before_a_failing_one(store, mapping, error):
-    with pytest.raises(error):
+    with pytest.raises(error, match="option values must be strings|has no attribute 'lower'"):
         store.bulk_set("NEW", mapping)
     assert dict(store.cfg["NEW"]) == {"a": "1"}
 
@@ -499,14 +499,14 @@ class _Text(str):
 )
 def test_arguments_of_the_wrong_type_raise_type_error_and_change_nothing(store, method, args):
     before = sections(store)
-    with pytest.raises(TypeError):
+    with pytest.raises(TypeError, match=rf"IniStore\.{method}\(\) argument '\w+' must be "):
         getattr(store, method)(*args)
     assert sections(store) == before
 
 
 @pytest.mark.parametrize("path", [None, b"config.ini", _Text("config.ini")])
 def test_constructor_takes_exact_text(sweep, path):
-    with pytest.raises(TypeError):
+    with pytest.raises(TypeError, match=r"IniStore\.__init__\(\) argument 'path' must be str"):
         sweep.IniStore(path)
 
 

@@ -133,5 +133,5 @@ class _Text(str):
     ],
 )
 def test_arguments_of_the_wrong_type_raise_type_error(sweep, name, args):
-    with pytest.raises(TypeError):
+    with pytest.raises(TypeError, match=rf"{name}\(\) argument '\w+' must be "):
         getattr(sweep, name)(*args)

@@ -213,9 +213,9 @@ def test_log_errors(eng_mod):
     eng.log_cb = broken
     with pytest.raises(ValueError, match="host closed"):
         eng._log("x")
-    with pytest.raises(TypeError):
+    with pytest.raises(TypeError, match="argument 'msg' must be str"):
         eng._log(5)
-    with pytest.raises(TypeError):
+    with pytest.raises(TypeError, match="argument 'msg' must be str"):
         eng._log(None)
     assert calls == ["x"]
 
@@ -234,7 +234,7 @@ def test_progress_rejects_what_is_no_number(eng_mod, pct):
     eng = build(eng_mod)
     values = []
     eng.progress_cb = values.append
-    with pytest.raises(TypeError):
+    with pytest.raises(TypeError, match="argument 'pct' must be int"):
         eng._progress(pct)
     assert values == []
 

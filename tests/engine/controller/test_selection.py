@@ -164,7 +164,7 @@ class TestModelGroup:
         assert engine.filter_by_model_group([row], "\u0669\u0661\u0663\u0660") == [row]
 
     def test_a_model_that_is_not_text(self, sweep, engine):
-        with pytest.raises(TypeError):
+        with pytest.raises(TypeError, match="argument of type 'int' is not iterable"):
             engine.filter_by_model_group([sweep.ApRow("10.0.0.1", 9130, "AP-1")], "9130")
 
 
@@ -218,7 +218,7 @@ class TestFilteredList:
     ],
 )
 def test_arguments_must_be_exact_lists_and_text(engine, factory, method, args):
-    with pytest.raises(TypeError):
+    with pytest.raises(TypeError, match=rf"SweepCore\.{method}\(\) argument '\w+' must be "):
         getattr(engine, method)(*args)
     assert factory.calls == []
 

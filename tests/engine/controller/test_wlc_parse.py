@@ -298,7 +298,7 @@ class TestCallable:
             lambda: parse.parse_ap_names_from_tag_summary(bad, "t"),
             lambda: parse.parse_ap_names_from_tag_summary("t", bad),
         ):
-            with pytest.raises(TypeError):
+            with pytest.raises(TypeError, match="argument '(output|site_tag)' must be str"):
                 call()
 
     def test_keyword_arguments(self, sweep):

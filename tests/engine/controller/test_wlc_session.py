@@ -211,7 +211,7 @@ class TestCommandRun:
         self, engine, session, recorder, cmds, error
     ):
         session.replies.update({"show clock": "10:11:12 UTC", "show boot": TimeoutError("slow")})
-        with pytest.raises(error):
+        with pytest.raises(error, match="slow|argument 'cmd' must be str"):
             engine.run_wlc_cmds(cmds)
         text = read_bytes(self.output_path(engine)).decode()
         assert text.startswith(HEADER.replace("\n", os.linesep))
@@ -243,7 +243,7 @@ class TestCommandRun:
 
     @pytest.mark.parametrize("cmds", [("show clock",), None, "show clock"])
     def test_command_list_must_be_a_list(self, engine, factory, cmds):
-        with pytest.raises(TypeError):
+        with pytest.raises(TypeError, match="argument 'wlc_cmds' must be list"):
             engine.run_wlc_cmds(cmds)
         assert factory.calls == []
 

@@ -145,7 +145,7 @@ class TestSafeWriteAppend:
 
     def test_text_other_than_str_is_refused_before_anything_is_created(self, sweep, tmp_path):
         target = tmp_path / "new" / "ap.log"
-        with pytest.raises(TypeError):
+        with pytest.raises(TypeError, match="argument 'text' must be str"):
             sweep._safe_write_append(target, b"bytes")
         assert not target.parent.exists()
 

@@ -59,7 +59,7 @@ def test_ap_connect_params_follows_a_replaced_prefix_table(engine, sweep, monkey
 
 @pytest.mark.parametrize(("ip", "model"), [(None, "m"), ("1.1.1.1", None), (b"1.1.1.1", "m")])
 def test_ap_connect_params_rejects_what_is_not_text(engine, ip, model):
-    with pytest.raises(TypeError):
+    with pytest.raises(TypeError, match="argument '(ip|model)' must be str"):
         engine._ap_connect_params(ip, model)
 
 
@@ -145,7 +145,7 @@ def test_ap_send_command_failure_of_the_fallback_reaches_the_caller(engine):
 
 def test_ap_send_command_rejects_a_command_that_is_not_text_before_sending(engine):
     conn = session()
-    with pytest.raises(TypeError):
+    with pytest.raises(TypeError, match="argument 'cmd' must be str"):
         engine._ap_send_command(conn, None, 30)
     assert conn.calls == []
 
@@ -156,7 +156,7 @@ def test_ap_send_command_result_is_text_or_none(engine, output, ok):
     if ok:
         assert engine._ap_send_command(conn, "x", 30) == output
     else:
-        with pytest.raises(TypeError):
+        with pytest.raises(TypeError, match=r"_ap_send_command\(\) must return str"):
             engine._ap_send_command(conn, "x", 30)
 
 

@@ -188,7 +188,7 @@ def test_session_errors_reach_the_caller(engine, clock):
 
 
 def test_a_read_that_is_not_text_is_an_error(engine, clock):
-    with pytest.raises(TypeError):
+    with pytest.raises(TypeError, match=r'can only concatenate str \(not "bytes"\) to str'):
         engine.run_command_interactive(session([b"bytes"]), COPY)
 
 

@@ -158,7 +158,10 @@ def test_poller_progress_callback_error_ends_the_run_after_releasing_the_pool(
 )
 def test_poller_malformed_results_raise_out_of_the_run(engine, rows, result, pools):
     engine._poll_one_ap = lambda idx, ap, device, cmds: result
-    with pytest.raises((IndexError, AttributeError, TypeError)):
+    with pytest.raises(
+        (IndexError, AttributeError, TypeError),
+        match="index out of range|has no attribute 'lower'|indices must be integers",
+    ):
         engine.run_ap_poller(rows, "D", [])
     assert engine.executor is None
 

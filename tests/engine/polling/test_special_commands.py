@@ -96,7 +96,7 @@ def test_special_cmd_check_rejection_line_error_reaches_the_caller(engine):
 
 @pytest.mark.parametrize("cmd", [None, 5, b"sleep_5", type("S", (str,), {})("sleep_5")])
 def test_special_cmd_check_accepts_exact_text_only(engine, cmd):
-    with pytest.raises(TypeError):
+    with pytest.raises(TypeError, match="argument 'cmd' must be str"):
         engine.SpecialCmdCheck(cmd)
 
 

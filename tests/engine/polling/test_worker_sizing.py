@@ -43,7 +43,7 @@ def test_compute_max_workers_beyond_the_float_range_raises_overflow(sweep):
 
 @pytest.mark.parametrize("count", ["10", None, [3]])
 def test_compute_max_workers_rejects_what_is_no_number(sweep, count):
-    with pytest.raises(TypeError):
+    with pytest.raises(TypeError, match="argument 'ap_filtered_cnt' must be int"):
         sweep.compute_max_workers(count)
 
 

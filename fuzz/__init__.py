@@ -1,0 +1,1 @@
+"""fuzz: differential fuzz harnesses of the modules' input surfaces (see README.md)."""

@@ -10,6 +10,7 @@ import argparse
 import shlex
 import sys
 from pathlib import Path
+from typing import Any
 
 from . import config_cmd, controller_cmd, demo_cmd, exit_codes, hostkeys_cmd, poll_cmd
 from .context import Context
@@ -54,7 +55,7 @@ def _add_selection(parser: argparse.ArgumentParser, without_inventory: bool = Fa
 
 
 # The help of every command that polls ends with the table of exit codes.
-_POLLING = {
+_POLLING: dict[str, Any] = {
     "epilog": exit_codes.help_text(),
     "formatter_class": argparse.RawDescriptionHelpFormatter,
 }

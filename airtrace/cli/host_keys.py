@@ -42,7 +42,7 @@ from .private_files import replace_private
 try:
     import fcntl
 except ImportError:  # Windows: only the lock within this process
-    fcntl = None
+    fcntl = None  # type: ignore[assignment]
 
 MODES = ("pin", "strict", "off")
 FILE_NAME = "known_hosts"
@@ -277,7 +277,7 @@ class HostKeyPolicy:
 
     def _connect(self, connect: Callable[..., object], params: dict) -> object:
         host = str(params.get("host", ""))
-        name = host_key_name(host, params.get("port"))  # type: ignore[arg-type]
+        name = host_key_name(host, params.get("port"))
         pinned = self.known_hosts.lines_for(name)
         if pinned:
             with self._key_files.holding(pinned) as key_file:

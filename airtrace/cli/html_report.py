@@ -293,7 +293,8 @@ def _cell(folder, field: str, row: Mapping[str, object]) -> str:
     if field == "part2_free_mb":
         if value is None:
             return f'<td class="num" data-sort="">{_EMPTY}</td>'
-        return f'<td class="num" data-sort="{float(value)!r}">{float(value):.2f}</td>'
+        mb = float(value)  # type: ignore[arg-type]
+        return f'<td class="num" data-sort="{mb!r}">{mb:.2f}</td>'
     if field in ("primary_buggy", "backup_buggy", "low_memory", "integrity_failed"):
         if value is None:
             return f'<td data-sort="">{_EMPTY}</td>'

@@ -117,6 +117,8 @@ def analyze(ctx: Context, args) -> int:
     if not os.path.isdir(folder):
         raise UserError(f"no such run folder: {folder}")
     records = _recorded(folder)
+    analysis: list[dict]
+    report: str | None
     if records is not None and not any(r.status == OK for r in records):
         analysis, report = [], None  # no AP of the run gave its flash state
     else:

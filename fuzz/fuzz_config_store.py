@@ -124,7 +124,10 @@ def check(data: bytes) -> None:
     value = "".join(c for c in data.decode("utf-8", "ignore")[:40] if not c.isspace())
     for section, key in (("AP", "ap_pasw"), ("WLC", "WLC_IP"), ("Host", "Proxy_Password")):
         store.set(section, key, value)
-        same(store.get(section, key), value, f"set then get({section!a}, {key!a})")
+        # A secret that already has the stored form is kept as it is, so get() unscrambles it.
+        kept = is_secret(key) and value.startswith("ENC::")
+        wanted = SweepCore.decrypt_value(value) if kept else value
+        same(store.get(section, key), wanted, f"set then get({section!a}, {key!a})")
     store.save()
     saved = Path(PATH).read_bytes()
     same(saved, written(store.cfg), "saved file")

@@ -23,6 +23,10 @@ FUZZ_SECONDS ?= 60
 
 PY_PATHS := airtrace tests bench fuzz stubs
 CXX_DIRS := engine flashcheck pyglue tests/native fuzz
+# What an installed environment is built from: it is installed again only when one of them
+# changed (each install builds the modules afresh).
+INSTALL_SOURCES := $(shell find airtrace engine flashcheck pyglue stubs tests/native -type f \
+	-not -name '*.pyc' 2>/dev/null) CMakeLists.txt pyproject.toml
 
 .PHONY: test demo install system-packages lint format sanitize sanitize-install fuzz
 
@@ -32,8 +36,11 @@ system-packages:
 $(VPY): | system-packages
 	$(PYTHON) -m venv $(VENV)
 
-install: system-packages $(VPY)
+install: $(VENV)/.installed
+
+$(VENV)/.installed: $(INSTALL_SOURCES) | system-packages $(VPY)
 	$(VPY) -m pip install $(PIP_FLAGS) ".[test,lint]" $(PROBES)
+	touch $@
 
 test: install
 	$(VPY) -m pytest
@@ -59,8 +66,11 @@ format:
 $(SAN_PY): | system-packages
 	$(PYTHON) -m venv $(SAN_VENV)
 
-sanitize-install: system-packages $(SAN_PY)
+sanitize-install: $(SAN_VENV)/.installed
+
+$(SAN_VENV)/.installed: $(INSTALL_SOURCES) | system-packages $(SAN_PY)
 	$(SAN_PY) -m pip install $(PIP_FLAGS) ".[test,fuzz]" $(PROBES) $(SAN_FLAGS)
+	touch $@
 
 # The slow end-to-end tests only wait out device timeouts on the same code paths: left out here.
 sanitize: sanitize-install

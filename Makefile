@@ -82,11 +82,14 @@ format:
 $(SAN_PY): | system-packages
 	$(PYTHON) -m venv $(SAN_VENV)
 
-sanitize-install: system-packages $(SAN_PY)
+sanitize-install: $(SAN_VENV)/.installed
+
+$(SAN_VENV)/.installed: $(SOURCE_LIST) $(SOURCES) | system-packages $(SAN_PY)
 	$(SAN_PY) -m pip install $(PIP_FLAGS) ".[test,fuzz]" $(PROBES) $(SAN_FLAGS)
+	touch $@
 
 # The slow end-to-end tests only wait out device timeouts on the same code paths: left out here.
-sanitize: sanitize-install
+sanitize: sanitize-install test-system-packages
 	tools/run-sanitized $(SAN_PY) -m pytest -m "not slow" -p no:cacheprovider
 
 fuzz: sanitize-install

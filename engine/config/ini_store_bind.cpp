@@ -155,9 +155,10 @@ void bind_ini_store(const ModuleContext& ctx) {
   auto text = [](const char* name) { return pyglue::arg(name, Kind::str); };
   py::dict ns;
   ns["__doc__"] = kDoc;
-  ns["__init__"] = ctx.method(
-      kOwner,
-      {"__init__", {self(), text("path")}, std::nullopt, [g](Args& a) { return init(g, a); }});
+  ns["__init__"] =
+      ctx.method(kOwner, {"__init__", {self(), text("path")}, std::nullopt, [g](Args& a) {
+                            return sweep::init(g, a);
+                          }});
   ns["_convert_legacy_to_ini"] =
       ctx.method(kOwner, {"_convert_legacy_to_ini", {self()}, std::nullopt, [g](Args& a) {
                             return convert_legacy_to_ini(g, a);

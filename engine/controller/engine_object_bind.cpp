@@ -200,7 +200,7 @@ void bind_engine_object(const ModuleContext& ctx, py::dict& ns) {
         pyglue::annotated("ap_update_cb", "Optional[Callable[[int, str, str, str, str], None]]")
             .defaults_to(py::none())},
        std::nullopt,
-       [g = ctx.globals](Args& a) { return init(g, a); }});
+       [g = ctx.globals](Args& a) { return sweep::init(g, a); }});
   ns["_log"] = ctx.method(
       kOwner, {"_log", {pyglue::arg("self"), pyglue::arg("msg", Kind::str)}, std::nullopt, log});
   ns["_progress"] = ctx.method(kOwner, {"_progress",

@@ -15,6 +15,7 @@ from pathlib import Path
 
 from rich.table import Table
 
+from .atomic_files import replace_private
 from .config_schema import (
     READ_WITH_DEFAULT,
     check_name,
@@ -29,7 +30,6 @@ from .config_schema import (
 )
 from .context import Context
 from .errors import UserError
-from .private_files import replace_private
 
 MASK = "********"
 BACKUP_NAME = "config.ini.bak"

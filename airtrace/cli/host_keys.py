@@ -37,7 +37,7 @@ from pathlib import Path
 import paramiko
 from paramiko.hostkeys import HostKeyEntry, HostKeys
 
-from .private_files import replace_private
+from .atomic_files import replace_private
 
 try:
     import fcntl

@@ -14,11 +14,12 @@ import io
 import json
 import os
 import sys
-import threading
 from collections.abc import Iterable, Mapping, Sequence
 from pathlib import Path
 
 from rich.console import Console
+
+from .atomic_files import replace_file
 
 # The fields of an AP as the controller lists it.
 ROW_FIELDS = ("name", "address", "model", "site_tag")
@@ -66,20 +67,10 @@ def print_json(doc: Mapping[str, object], stream=None) -> None:
 
 
 def write_atomically(path: str | os.PathLike, text: str) -> Path:
-    """Write `text` (UTF-8, line ends as given) to `path` through a scratch file in the same
-    folder, so that a reader never sees half a file; return the path. The file gets the usual
-    permissions of a new file."""
-    path = Path(path)
-    path.parent.mkdir(parents=True, exist_ok=True)
-    scratch = path.with_name(f".{path.name}.{os.getpid()}.{threading.get_ident()}.tmp")
-    try:
-        with open(scratch, "x", encoding="utf-8", newline="") as out:
-            out.write(text)
-        os.replace(scratch, path)
-    except BaseException:
-        scratch.unlink(missing_ok=True)
-        raise
-    return path
+    """Write `text` (UTF-8, line ends as given) to `path` in one step, creating its folder; the
+    file gets the usual permissions of a new file."""
+    Path(path).parent.mkdir(parents=True, exist_ok=True)
+    return replace_file(path, text.encode("utf-8"))
 
 
 def write_csv(path: str | os.PathLike, records: Sequence[Mapping[str, object]], fields) -> Path:

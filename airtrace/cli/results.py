@@ -10,11 +10,11 @@ from __future__ import annotations
 import csv
 import io
 import json
-import os
-import secrets
 from dataclasses import asdict, dataclass, fields
 from datetime import datetime
 from pathlib import Path
+
+from .atomic_files import replace_file
 
 JSON_FILE = "results.json"
 CSV_FILE = "results.csv"
@@ -65,15 +65,7 @@ def now_iso() -> str:
 
 def _replace(path: Path, text: str) -> None:
     # Created as every other file of the run folder is (the umask decides who may read it).
-    temporary = path.with_name(f".{path.name}.{os.getpid()}.{secrets.token_hex(4)}.tmp")
-    handle = os.open(temporary, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o666)
-    try:
-        with os.fdopen(handle, "w", encoding="utf-8", newline="") as out:
-            out.write(text)
-        os.replace(temporary, path)
-    except BaseException:
-        os.unlink(temporary)
-        raise
+    replace_file(path, text.encode("utf-8"))
 
 
 def write_results(folder: str | Path, run: RunInfo, records: list[ApRecord]) -> Path:

@@ -214,7 +214,10 @@ def browser():
     options.binary_location = binary
     for argument in ("--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage"):
         options.add_argument(argument)
-    driver = webdriver.Chrome(service=Service(driver_path), options=options)
+    # The browser is not ours to check: a sanitizer runtime preloaded for the modules under test
+    # is not handed on to it (Chromium aborts under a foreign ASan).
+    env = {k: v for k, v in os.environ.items() if k != "LD_PRELOAD"}
+    driver = webdriver.Chrome(service=Service(driver_path, env=env), options=options)
     driver.set_page_load_timeout(30)
     driver.set_script_timeout(10)
     yield driver

@@ -10,15 +10,14 @@ alone, with the poll outcome unknown.
 
 from __future__ import annotations
 
-import json
 import os
 import re
 from collections import Counter
 from collections.abc import Iterable, Mapping
-from dataclasses import fields
+from dataclasses import asdict
 
 from .recovery import NO_ACTION_NEEDED, NOT_CHECKED
-from .results import FAILED, JSON_FILE, NOT_POLLED, ApRecord
+from .results import FAILED, FIELDS, JSON_FILE, NOT_POLLED, ApRecord, RunInfo, read_results
 
 RESULTS_FILE = JSON_FILE
 FAILED_STATUSES = (FAILED, NOT_POLLED)
@@ -37,7 +36,7 @@ FLASH_FIELDS = (
     "low_memory",
 )
 # The fields of an AP's results record (results.json), which every row keeps.
-RESULT_FIELDS = tuple(field.name for field in fields(ApRecord))
+RESULT_FIELDS = tuple(FIELDS)
 REPORT_FIELDS = RESULT_FIELDS + FLASH_FIELDS
 
 _RUN_HEADER = re.compile(r"<run timestamp='(?P<timestamp>[^']*)'.*? model='(?P<model>[^']*)'")
@@ -69,44 +68,37 @@ def log_facts(path: str) -> tuple[dict[str, str], list[str]]:
 
 def load_results(folder: str, analysis) -> dict:
     """The run's `results.json`, or, without one, results made from the folder's AP logs."""
-    path = os.path.join(folder, RESULTS_FILE)
-    if os.path.isfile(path):
-        with open(path, encoding="utf-8") as results:
-            return json.load(results)
-    return results_from_logs(folder, analysis)
+    if os.path.isfile(os.path.join(folder, RESULTS_FILE)):
+        run, records = read_results(folder)
+    else:
+        run, records = results_from_logs(folder, analysis)
+    return {"run": asdict(run), "aps": [asdict(record) for record in records]}
 
 
-def results_from_logs(folder: str, analysis) -> dict:
+def results_from_logs(folder: str, analysis) -> tuple[RunInfo, list[ApRecord]]:
     logs = sorted(name for name in os.listdir(folder) if is_ap_log(folder, name))
-    aps, started = [], []
+    records = []
     for name in logs:
         path = os.path.join(folder, name)
         header, _ = log_facts(path)
-        started.append(header.get("timestamp", ""))
-        aps.append(
-            {
-                "name": analysis.ap_hostname_from_run_header(path) or name,
-                "address": analysis.ap_ip_from_run_header(path),
-                "model": header.get("model", ""),
-                "site_tag": "",
-                "status": UNKNOWN_STATUS,
-                "reason": "",
-                "detail": "",
-                "started": header.get("timestamp", ""),
-                "finished": "",
-                "log": name,
-                "group": "",
-            }
+        records.append(
+            ApRecord(
+                name=analysis.ap_hostname_from_run_header(path) or name,
+                address=analysis.ap_ip_from_run_header(path),
+                model=header.get("model", ""),
+                status=UNKNOWN_STATUS,
+                started=header.get("timestamp", ""),
+                log=name,
+            )
         )
-    run = {
-        "folder": folder,
-        "controller": "",
-        "command": "",
-        "started": min(filter(None, started), default=""),
-        "finished": "",
-        "selection": f"the {len(aps)} AP logs of the folder (no {RESULTS_FILE})",
-    }
-    return {"run": run, "aps": aps}
+    run = RunInfo(
+        folder=folder,
+        controller="",
+        command="",
+        started=min(filter(None, (r.started for r in records)), default=""),
+        selection=f"the {len(records)} AP logs of the folder (no {RESULTS_FILE})",
+    )
+    return run, records
 
 
 def flash_state(analysis, path: str) -> dict[str, object]:

@@ -9,61 +9,61 @@ from __future__ import annotations
 
 from . import ap_outputs as out
 from .commands import CommandSet, Dialog, Mode, Reply
+from .console import Console
 from .device import Device
 from .lab_setup import LabSetup
 from .profiles import ApProfile, Fleet
-from .session import Session
 from .transfers import archive_download, copy
 
 YES = ("y", "yes")
 
 
 def _show(render) -> Reply:
-    return Reply(lambda session, _argument: render(session.device.profile))
+    return Reply(lambda console, _argument: render(console.profile))
 
 
 def _remember(key: str) -> Reply:
-    def store(session: Session, argument: str) -> str:
-        session.settings[key] = argument
+    def store(console: Console, argument: str) -> str:
+        console.settings[key] = argument
         return ""
 
     return Reply(store)
 
 
-async def enable(session: Session, _argument: str) -> None:
-    secret = await session.ask("Password: ", echo=False)
+async def enable(console: Console, _argument: str) -> None:
+    secret = await console.ask("Password: ", echo=False)
     if secret is None:
         return
-    if session.device.secret_ok(secret):
-        session.mode = "privileged"
-        await session.answer("")
+    if console.secret_ok(secret):
+        console.mode = "privileged"
+        await console.answer("")
     else:
-        await session.answer("% Bad secrets\n")
+        await console.answer("% Bad secrets\n")
 
 
-async def logout(session: Session, _argument: str) -> None:
-    session.hang_up()
+async def logout(console: Console, _argument: str) -> None:
+    console.hang_up()
 
 
-async def reload(session: Session, _argument: str) -> None:
-    answer = await session.ask("Proceed with reload? [confirm]")
+async def reload(console: Console, _argument: str) -> None:
+    answer = await console.ask("Proceed with reload? [confirm]")
     if answer is None:
         return
     if answer.strip().lower() in ("", *YES):
-        await session.progress(
+        await console.progress(
             "\n%SYS-5-RELOAD: Reload requested. Reload Reason: Reload Command.\n", 0.1
         )
-        session.hang_up()
+        console.hang_up()
     else:
-        await session.answer("")
+        await console.answer("")
 
 
-async def clear_private_config(session: Session, _argument: str) -> None:
-    answer = await session.ask("Clear the CAPWAP private configuration? (yes/no): ")
+async def clear_private_config(console: Console, _argument: str) -> None:
+    answer = await console.ask("Clear the CAPWAP private configuration? (yes/no): ")
     if answer is None:
         return
     confirmed = answer.strip().lower() in YES
-    await session.answer("CAPWAP private configuration cleared." if confirmed else "Aborted.")
+    await console.answer("CAPWAP private configuration cleared." if confirmed else "Aborted.")
 
 
 TERMINAL = {

@@ -21,15 +21,11 @@ WLC_COMMANDS = CommandSet(
             {
                 **TERMINAL,
                 **LEAVE,
-                "show version": Reply(lambda s, _: out.show_version(s.device.fleet.wlc)),
+                "show version": Reply(lambda c, _: out.show_version(c.fleet.wlc)),
                 "show ap summary": Reply(
-                    lambda s, _: out.show_ap_summary(
-                        s.device.fleet.aps, s.device.setup.summary_layout
-                    )
+                    lambda c, _: out.show_ap_summary(c.fleet.aps, c.setup.summary_layout)
                 ),
-                "show ap tag summary": Reply(
-                    lambda s, _: out.show_ap_tag_summary(s.device.fleet.aps)
-                ),
+                "show ap tag summary": Reply(lambda c, _: out.show_ap_tag_summary(c.fleet.aps)),
                 "reload": Dialog(reload),
             },
         ),

@@ -1,4 +1,4 @@
-"""airtrace.lab.session: one login session on a device's command line, faults included."""
+"""airtrace.lab.devices.session: one login session on a device's command line, faults included."""
 
 from __future__ import annotations
 
@@ -7,14 +7,14 @@ from collections import Counter
 from collections.abc import Callable
 from typing import TYPE_CHECKING
 
-from . import faults as f
+from ..fleet import faults as f
 from .commands import Dialog, Found, apply_filter
 from .device import Device
 from .terminal import Terminal
 
 if TYPE_CHECKING:
-    from .lab_setup import LabSetup
-    from .profiles import ApProfile, Fleet
+    from ..fleet.lab_setup import LabSetup
+    from ..fleet.profiles import ApProfile, Fleet
 
 # A line of "show version" that carries bytes a UTF-8 reader cannot decode.
 BAD_BYTES_LINE = b"Last crash info    : \xff\xfe watchdog \xc3( in \x80task \xed\xa0\x80 0x1f\r\n"

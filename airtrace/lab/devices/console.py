@@ -1,4 +1,4 @@
-"""airtrace.lab.console: what a command handler may do on the command line that it answers.
+"""airtrace.lab.devices.console: what a command handler may do on the command line that it answers.
 
 The handlers in a device's command table (show outputs, settings, dialogs, transfers) see the
 device, the fleet and the session only through this: they read the state they report, print,
@@ -10,8 +10,8 @@ from __future__ import annotations
 from typing import TYPE_CHECKING, Protocol
 
 if TYPE_CHECKING:
-    from .lab_setup import LabSetup
-    from .profiles import ApProfile, Fleet
+    from ..fleet.lab_setup import LabSetup
+    from ..fleet.profiles import ApProfile, Fleet
 
 
 class Console(Protocol):

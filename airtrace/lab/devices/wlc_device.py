@@ -1,4 +1,4 @@
-"""airtrace.lab.wlc_device: the command line of the wireless LAN controller.
+"""airtrace.lab.devices.wlc_device: the command line of the wireless LAN controller.
 
 Login lands in privileged mode ("NAME#"). Besides the show commands it knows "reload", which asks
 "Proceed with reload? [confirm]" and takes the next line as the answer.
@@ -6,12 +6,12 @@ Login lands in privileged mode ("NAME#"). Besides the show commands it knows "re
 
 from __future__ import annotations
 
+from ..fleet.lab_setup import LabSetup
+from ..fleet.profiles import Fleet
 from . import wlc_outputs as out
 from .ap_device import LEAVE, TERMINAL, reload
 from .commands import CommandSet, Dialog, Mode, Reply
 from .device import Device
-from .lab_setup import LabSetup
-from .profiles import Fleet
 
 WLC_COMMANDS = CommandSet(
     first_mode="privileged",

@@ -1,4 +1,4 @@
-"""airtrace.lab.commands: device behaviour as tables of (mode, command) -> action.
+"""airtrace.lab.devices.commands: device behaviour as tables of (mode, command) -> action.
 
 A command line is looked up in the current mode, then in the modes it inherits from: first as an
 exact command, then by the leading words of a command that takes the rest of the line as its

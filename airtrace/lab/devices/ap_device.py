@@ -1,4 +1,4 @@
-"""airtrace.lab.ap_device: the command line of an access point.
+"""airtrace.lab.devices.ap_device: the command line of an access point.
 
 Login lands in user mode ("NAME>"); "enable" asks "Password: " (not echoed) and enters privileged
 mode ("NAME#") on the right secret, else prints "% Bad secrets". Show commands work in both modes;
@@ -7,12 +7,12 @@ transfers, settings and confirmed commands need privileged mode.
 
 from __future__ import annotations
 
+from ..fleet.lab_setup import LabSetup
+from ..fleet.profiles import ApProfile, Fleet
 from . import ap_outputs as out
 from .commands import CommandSet, Dialog, Mode, Reply
 from .console import Console
 from .device import Device
-from .lab_setup import LabSetup
-from .profiles import ApProfile, Fleet
 from .transfers import archive_download, copy
 
 YES = ("y", "yes")

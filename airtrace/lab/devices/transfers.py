@@ -1,4 +1,4 @@
-"""airtrace.lab.transfers: an AP copying a file from the lab's TFTP/SFTP/SCP server.
+"""airtrace.lab.devices.transfers: an AP copying a file from the lab's TFTP/SFTP/SCP server.
 
 "copy URL flash:NAME" and "archive download-sw [/OPTIONS] URL" share this. SFTP and SCP ask for
 a user name and a password (an empty answer takes the one set by "ip sftp username/password");
@@ -10,7 +10,7 @@ from __future__ import annotations
 
 from dataclasses import dataclass
 
-from . import faults as f
+from ..fleet import faults as f
 from .console import Console
 
 PROGRESS_STEPS = 8

@@ -13,9 +13,8 @@ from . import ap_outputs as out
 from .commands import CommandSet, Dialog, Mode, Reply
 from .console import Console
 from .device import Device
+from .shared_commands import LEAVE, TERMINAL, YES, reload
 from .transfers import archive_download, copy
-
-YES = ("y", "yes")
 
 
 def _show(render) -> Reply:
@@ -41,23 +40,6 @@ async def enable(console: Console, _argument: str) -> None:
         await console.answer("% Bad secrets\n")
 
 
-async def logout(console: Console, _argument: str) -> None:
-    console.hang_up()
-
-
-async def reload(console: Console, _argument: str) -> None:
-    answer = await console.ask("Proceed with reload? [confirm]")
-    if answer is None:
-        return
-    if answer.strip().lower() in ("", *YES):
-        await console.progress(
-            "\n%SYS-5-RELOAD: Reload requested. Reload Reason: Reload Command.\n", 0.1
-        )
-        console.hang_up()
-    else:
-        await console.answer("")
-
-
 async def clear_private_config(console: Console, _argument: str) -> None:
     answer = await console.ask("Clear the CAPWAP private configuration? (yes/no): ")
     if answer is None:
@@ -66,12 +48,6 @@ async def clear_private_config(console: Console, _argument: str) -> None:
     await console.answer("CAPWAP private configuration cleared." if confirmed else "Aborted.")
 
 
-TERMINAL = {
-    "terminal length 0": Reply(),
-    "term len 0": Reply(),
-    "terminal width 511": Reply(),
-}
-LEAVE = {"exit": Dialog(logout), "logout": Dialog(logout), "quit": Dialog(logout)}
 SHOW = {
     "show version": _show(out.show_version),
     "show inventory": _show(out.show_inventory),

@@ -1,7 +1,7 @@
 """airtrace.lab.devices.wlc_device: the command line of the wireless LAN controller.
 
-Login lands in privileged mode ("NAME#"). Besides the show commands it knows "reload", which asks
-"Proceed with reload? [confirm]" and takes the next line as the answer.
+Login lands in privileged mode ("NAME#"). Besides its show commands it knows the commands that
+every lab device answers (see shared_commands), "reload" among them.
 """
 
 from __future__ import annotations
@@ -9,9 +9,9 @@ from __future__ import annotations
 from ..fleet.lab_setup import LabSetup
 from ..fleet.profiles import Fleet
 from . import wlc_outputs as out
-from .ap_device import LEAVE, TERMINAL, reload
 from .commands import CommandSet, Dialog, Mode, Reply
 from .device import Device
+from .shared_commands import LEAVE, TERMINAL, reload
 
 WLC_COMMANDS = CommandSet(
     first_mode="privileged",

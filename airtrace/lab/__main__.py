@@ -1,4 +1,4 @@
-"""python -m airtrace.lab: the same as `airtrace lab`."""
+"""airtrace.lab.__main__: `python -m airtrace.lab`, the same as `airtrace lab`."""
 
 import sys
 

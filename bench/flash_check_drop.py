@@ -25,8 +25,8 @@ sys.path.insert(0, str(CHECKOUT))
 
 from airtrace.cli.host import LogSink, load_engine  # noqa: E402
 from airtrace.lab import Fault, LabSetup, build_fleet, enter_private_netns, start_lab  # noqa: E402
-from airtrace.lab.config_ini import write_config_ini  # noqa: E402
-from airtrace.lab.faults import DROP  # noqa: E402
+from airtrace.lab.fleet.faults import DROP  # noqa: E402
+from airtrace.lab.process.config_ini import write_config_ini  # noqa: E402
 
 READ_TIMEOUT = {"show inventory": 120, "show version": 120}  # the engine's; others 180 s
 

@@ -29,7 +29,7 @@ from netmiko import ConnectHandler  # noqa: E402
 
 from airtrace.cli.command_lists import FLASH_CHECK_COMMANDS  # noqa: E402
 from airtrace.cli.host import LogSink, load_engine  # noqa: E402
-from airtrace.lab.config_ini import write_config_ini  # noqa: E402
+from airtrace.lab.process.config_ini import write_config_ini  # noqa: E402
 
 
 def baseline_poll(lab, rows, workers: int, out: Path, prefixes) -> list[str]:

@@ -189,7 +189,7 @@ def main(argv: list[str] | None = None) -> int:
         print(f"airtrace: {_message(error)}", file=sys.stderr)
         return 1
     if lab:
-        from airtrace.lab.cli import main as lab_main
+        from airtrace.lab.process.cli import main as lab_main
 
         return lab_main(lab[1], workdir=chosen_workdir(args.workdir))
     ctx = Context(

@@ -15,10 +15,10 @@ from .poll_cmd import flash_check
 
 
 def demo(ctx: Context, args) -> int:
-    from airtrace.lab.config_ini import write_config_ini
-    from airtrace.lab.demo import demo_setup
-    from airtrace.lab.netns import enter_private_netns
-    from airtrace.lab.runner import start_lab
+    from airtrace.lab.fleet.scenarios import demo_setup
+    from airtrace.lab.process.config_ini import write_config_ini
+    from airtrace.lab.process.netns import enter_private_netns
+    from airtrace.lab.process.runner import start_lab
 
     workdir = ctx.workdir / "airtrace-demo" / datetime.now().strftime("%Y%m%d-%H%M%S-%f")
     workdir.mkdir(parents=True)

@@ -1,7 +1,7 @@
-"""python -m airtrace.lab: the same as `airtrace lab`."""
+"""airtrace.lab.__main__: `python -m airtrace.lab`, the same as `airtrace lab`."""
 
 import sys
 
-from .cli import main
+from .process.cli import main
 
 sys.exit(main())

@@ -2,7 +2,8 @@
 
 Load it from the top conftest (`pytest_plugins = ["airtrace.lab.pytest_plugin"]`): the whole test
 process then moves into the lab's private network namespace before any test runs (the same as
-running pytest under `python -m airtrace.lab.netns --`), and tests get the `lab_factory` fixture:
+running pytest under `python -m airtrace.lab.process.netns --`), and tests get the `lab_factory`
+fixture:
 
     def test_inventory(lab_factory):
         lab = lab_factory(LabSetup(aps=30, faults={2: Fault(HANG)}))
@@ -19,9 +20,9 @@ import dataclasses
 
 import pytest
 
-from .lab_setup import MAX_BLOCK, LabSetup
-from .netns import enter_private_netns
-from .runner import Lab, start_lab
+from .fleet.lab_setup import MAX_BLOCK, LabSetup
+from .process.netns import enter_private_netns
+from .process.runner import Lab, start_lab
 
 # Blocks below this one are left to labs that tests start by hand (block 0 is the default).
 FIRST_FACTORY_BLOCK = 10

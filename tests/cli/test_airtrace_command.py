@@ -14,7 +14,7 @@ from airtrace_runner import airtrace, airtrace_argv, airtrace_env
 
 from airtrace.lab import Fault, LabSetup
 from airtrace.lab import faults as f
-from airtrace.lab.config_ini import write_config_ini
+from airtrace.lab.process.config_ini import write_config_ini
 
 
 @pytest.fixture(scope="module")

@@ -21,9 +21,9 @@ from airtrace.cli.host_keys import (
     KnownHosts,
 )
 from airtrace.lab import LabSetup
-from airtrace.lab.host_keys import public_key
-from airtrace.lab.netns import MARK
-from airtrace.lab.server import DeviceServer
+from airtrace.lab.fleet.host_keys import public_key
+from airtrace.lab.process.netns import MARK
+from airtrace.lab.process.server import DeviceServer
 
 REPO = Path(__file__).resolve().parents[2]
 TIMEOUTS = {"conn_timeout": 30, "banner_timeout": 30, "auth_timeout": 30}

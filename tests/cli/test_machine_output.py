@@ -12,7 +12,7 @@ from pathlib import Path
 import pytest
 
 from airtrace.cli.output import ROW_FIELDS, write_csv
-from airtrace.lab.config_ini import write_config_ini
+from airtrace.lab.process.config_ini import write_config_ini
 
 
 def airtrace(workdir, *args, timeout=300):

@@ -10,7 +10,7 @@ from airtrace_runner import airtrace
 
 from airtrace.lab import Fault, LabSetup
 from airtrace.lab import faults as f
-from airtrace.lab.config_ini import write_config_ini
+from airtrace.lab.process.config_ini import write_config_ini
 
 # Seed 21 gives flash-check models at positions 0 to 5; two of them refuse the poll.
 FAULTS = {1: Fault(f.CLOSED_PORT), 4: Fault(f.REFUSED_LOGIN)}

@@ -13,7 +13,7 @@ import pytest
 from airtrace.cli.selection import model_group_label
 from airtrace.cli.site_tags import site_tag_counts
 from airtrace.lab import LabSetup
-from airtrace.lab.config_ini import write_config_ini
+from airtrace.lab.process.config_ini import write_config_ini
 
 LIST_FILES = ("ap_ip_list_all.txt", "ap_ip_list.txt")
 

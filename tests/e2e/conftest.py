@@ -6,7 +6,7 @@ import threading
 
 import pytest
 
-from airtrace.lab.config_ini import write_config_ini
+from airtrace.lab.process.config_ini import write_config_ini
 
 
 class Recorder:

@@ -11,7 +11,7 @@ from airtrace_runner import airtrace
 
 from airtrace.lab import Fault, LabSetup
 from airtrace.lab import faults as f
-from airtrace.lab.config_ini import write_config_ini
+from airtrace.lab.process.config_ini import write_config_ini
 
 OK = ("ok", "")
 NOT_CHECKED = "not checked"

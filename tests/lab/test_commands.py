@@ -4,8 +4,8 @@ from __future__ import annotations
 
 import pytest
 
-from airtrace.lab.ap_device import AP_COMMANDS
-from airtrace.lab.commands import INCOMPLETE, INVALID_INPUT, Dialog, Found, apply_filter
+from airtrace.lab.devices.ap_device import AP_COMMANDS
+from airtrace.lab.devices.commands import INCOMPLETE, INVALID_INPUT, Dialog, Found, apply_filter
 
 FIND_CASES = [
     # mode, line, action found (or the error text), argument

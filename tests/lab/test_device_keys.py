@@ -8,7 +8,7 @@ import socket
 import paramiko
 
 from airtrace.lab import LabSetup
-from airtrace.lab.host_keys import public_key
+from airtrace.lab.fleet.host_keys import public_key
 
 
 def served_key(address: str) -> str:

@@ -8,8 +8,7 @@ import pytest
 
 from airtrace.lab import Fault, LabSetup, build_fleet, recovery_group
 from airtrace.lab import faults as f
-from airtrace.lab.demo import demo_setup
-from airtrace.lab.scenarios import SCENARIO_BY_NAME, SCENARIOS
+from airtrace.lab.fleet.scenarios import SCENARIO_BY_NAME, SCENARIOS, demo_setup
 
 
 class TestBuildFleet:

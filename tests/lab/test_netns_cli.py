@@ -1,4 +1,4 @@
-"""The lab's private namespace, its guard, `python -m airtrace.lab.netns` and `airtrace lab`."""
+"""The lab's private namespace, its guard, its `netns` wrapper, and `airtrace lab`."""
 
 from __future__ import annotations
 
@@ -13,7 +13,7 @@ from pathlib import Path
 import pytest
 
 from airtrace.lab import Lab, LabSetup, NamespaceError, build_fleet, in_private_netns, start_lab
-from airtrace.lab.netns import MARK, netns_id
+from airtrace.lab.process.netns import MARK, netns_id
 
 REPO = Path(__file__).resolve().parents[2]
 AS_NOBODY = ("setpriv", "--reuid=65534", "--regid=65534", "--clear-groups")
@@ -49,7 +49,7 @@ def test_lab_refuses_to_start_outside_its_namespace(monkeypatch):
     with pytest.raises(NamespaceError, match="private network namespace"):
         start_lab(LabSetup(aps=1, block=5))
     server = subprocess.run(
-        [sys.executable, "-m", "airtrace.lab.serve"],
+        [sys.executable, "-m", "airtrace.lab.process.serve"],
         input=LabSetup(aps=1, block=5).to_json() + "\n",
         capture_output=True,
         text=True,
@@ -61,12 +61,12 @@ def test_lab_refuses_to_start_outside_its_namespace(monkeypatch):
 
 def test_netns_wrapper_runs_the_command_inside_and_keeps_its_exit_code():
     check = (
-        "import os, socket, sys; from airtrace.lab.netns import MARK, netns_id; "
+        "import os, socket, sys; from airtrace.lab.process.netns import MARK, netns_id; "
         "assert os.environ[MARK] == str(netns_id()); "
         "assert [n for _, n in socket.if_nameindex()] == ['lo']; sys.exit(5)"
     )
     wrapped = subprocess.run(
-        [sys.executable, "-m", "airtrace.lab.netns", "--", sys.executable, "-c", check],
+        [sys.executable, "-m", "airtrace.lab.process.netns", "--", sys.executable, "-c", check],
         env=fresh_env(),
         timeout=60,
     )

@@ -7,7 +7,7 @@ import time
 import paramiko
 import pytest
 
-from airtrace.lab.ap_outputs import show_boot
+from airtrace.lab.devices.ap_outputs import show_boot
 
 
 @pytest.fixture

@@ -5,7 +5,7 @@ import os
 import pytest
 
 from airtrace.lab import LabSetup
-from airtrace.lab.config_ini import write_config_ini
+from airtrace.lab.process.config_ini import write_config_ini
 
 
 @pytest.fixture

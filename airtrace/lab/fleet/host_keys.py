@@ -1,4 +1,4 @@
-"""airtrace.lab.host_keys: the SSH host key of each lab device, derived from the lab's setup.
+"""airtrace.lab.fleet.host_keys: the SSH host key of each lab device, derived from the lab's setup.
 
 A device's ed25519 key follows from the seed, the device's address and the key generation alone:
 a lab started again presents the same keys, so a client that pinned them trusts it again, and a

@@ -1,4 +1,4 @@
-"""airtrace.lab.netns: the private network namespace that the lab and its clients share.
+"""airtrace.lab.process.netns: the private network namespace that the lab and its clients share.
 
 The lab binds port 22 on loopback addresses, so it must never run where a real SSH server or a
 real network could be met. `enter_private_netns` moves the calling process into a new, empty
@@ -6,7 +6,7 @@ network namespace (as root directly, otherwise inside a new user namespace, as "
 does), brings its loopback interface up and marks the namespace in the environment, so that the
 lab and every child process can check where they are. Run as a wrapper:
 
-    python -m airtrace.lab.netns -- COMMAND [ARGS...]
+    python -m airtrace.lab.process.netns -- COMMAND [ARGS...]
 """
 
 from __future__ import annotations
@@ -48,7 +48,7 @@ def require_private_netns() -> None:
     if not in_private_netns():
         raise NamespaceError(
             "the device lab runs only inside its private network namespace; "
-            "start it through 'airtrace lab' or 'python -m airtrace.lab.netns -- COMMAND'"
+            "start it through 'airtrace lab' or 'python -m airtrace.lab.process.netns -- COMMAND'"
         )
 
 
@@ -104,12 +104,12 @@ def main(argv: list[str] | None = None) -> int:
     if args[:1] == ["--"]:
         args = args[1:]
     if not args:
-        print("usage: python -m airtrace.lab.netns -- COMMAND [ARGS...]", file=sys.stderr)
+        print("usage: python -m airtrace.lab.process.netns -- COMMAND [ARGS...]", file=sys.stderr)
         return 2
     try:
         return run_inside(args)
     except (NamespaceError, OSError) as error:
-        print(f"airtrace.lab.netns: {error}", file=sys.stderr)
+        print(f"airtrace.lab.process.netns: {error}", file=sys.stderr)
         return 1
 
 

@@ -1,15 +1,20 @@
-"""airtrace.lab.session: one login session on a device's command line, faults included."""
+"""airtrace.lab.devices.session: one login session on a device's command line, faults included."""
 
 from __future__ import annotations
 
 import asyncio
 from collections import Counter
 from collections.abc import Callable
+from typing import TYPE_CHECKING
 
-from . import faults as f
+from ..fleet import faults as f
 from .commands import Dialog, Found, apply_filter
 from .device import Device
 from .terminal import Terminal
+
+if TYPE_CHECKING:
+    from ..fleet.lab_setup import LabSetup
+    from ..fleet.profiles import ApProfile, Fleet
 
 # A line of "show version" that carries bytes a UTF-8 reader cannot decode.
 BAD_BYTES_LINE = b"Last crash info    : \xff\xfe watchdog \xc3( in \x80task \xed\xa0\x80 0x1f\r\n"
@@ -17,6 +22,8 @@ TRICKLE_PIECES = 5
 
 
 class Session:
+    """Reads command lines and answers them; to the command handlers it is their Console."""
+
     def __init__(
         self,
         device: Device,
@@ -37,6 +44,24 @@ class Session:
     @property
     def prompt(self) -> str:
         return self.device.commands.prompt(self.mode, self.device.name)
+
+    @property
+    def profile(self) -> ApProfile | None:
+        return self.device.profile
+
+    @property
+    def fleet(self) -> Fleet:
+        return self.device.fleet
+
+    @property
+    def setup(self) -> LabSetup:
+        return self.device.setup
+
+    def secret_ok(self, secret: str) -> bool:
+        return self.device.secret_ok(secret)
+
+    def faulty(self, kind: str) -> bool:
+        return self.device.faulty(kind)
 
     async def run(self) -> None:
         self.terminal.write(b"\r\n" + self.prompt.encode())
@@ -82,7 +107,7 @@ class Session:
         data += self.prompt.encode()
         if self._hit(f.DROP):
             await self.drop_after(data[: data.rfind(b"\n", 0, len(data) // 2) + 1])
-        elif self.device.faulty(f.SLOW_OUTPUT) and text:
+        elif self.faulty(f.SLOW_OUTPUT) and text:
             await self._trickle(data, self.device.fault.delay)
         else:
             self.terminal.write(data)
@@ -96,23 +121,19 @@ class Session:
         return hit and self._given[self.command] == fault.nth
 
     async def ask(self, question: str, *, echo: bool = True) -> str | None:
-        """Print `question` and read the answer line (None when the client went away)."""
         self.terminal.write(question.encode())
         return await self.terminal.read_line(echo=echo)
 
     async def progress(self, text: str, seconds: float) -> None:
-        """Print part of a long answer, then let `seconds` pass."""
         self.terminal.write(text.replace("\n", "\r\n").encode())
         await asyncio.sleep(seconds)
 
     def hang_up(self) -> None:
-        """End the session as the device does (logout, reload)."""
         self.terminal.flush()
         self.ended = True
         self._hang_up()
 
     async def drop_after(self, data: bytes) -> None:
-        """Send `data`, then break the connection as a failing device or network does."""
         self.terminal.write(data)
         await self.terminal.drain()
         await asyncio.sleep(0.2)  # let the bytes leave before the connection goes

@@ -1,4 +1,4 @@
-"""airtrace.lab.groups: the recovery group that the flash analysis gives an AP's state.
+"""airtrace.lab.fleet.groups: the recovery group that the flash analysis gives an AP's state.
 
 This is the test's oracle: it follows the analysis's decision order on the profile's known
 answers (the image verdicts of the catalogue), so a test can compare it with what the analysis

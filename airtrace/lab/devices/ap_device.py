@@ -1,4 +1,4 @@
-"""airtrace.lab.ap_device: the command line of an access point.
+"""airtrace.lab.devices.ap_device: the command line of an access point.
 
 Login lands in user mode ("NAME>"); "enable" asks "Password: " (not echoed) and enters privileged
 mode ("NAME#") on the right secret, else prints "% Bad secrets". Show commands work in both modes;
@@ -7,71 +7,47 @@ transfers, settings and confirmed commands need privileged mode.
 
 from __future__ import annotations
 
+from ..fleet.lab_setup import LabSetup
+from ..fleet.profiles import ApProfile, Fleet
 from . import ap_outputs as out
 from .commands import CommandSet, Dialog, Mode, Reply
+from .console import Console
 from .device import Device
-from .lab_setup import LabSetup
-from .profiles import ApProfile, Fleet
-from .session import Session
+from .shared_commands import LEAVE, TERMINAL, YES, reload
 from .transfers import archive_download, copy
-
-YES = ("y", "yes")
 
 
 def _show(render) -> Reply:
-    return Reply(lambda session, _argument: render(session.device.profile))
+    return Reply(lambda console, _argument: render(console.profile))
 
 
 def _remember(key: str) -> Reply:
-    def store(session: Session, argument: str) -> str:
-        session.settings[key] = argument
+    def store(console: Console, argument: str) -> str:
+        console.settings[key] = argument
         return ""
 
     return Reply(store)
 
 
-async def enable(session: Session, _argument: str) -> None:
-    secret = await session.ask("Password: ", echo=False)
+async def enable(console: Console, _argument: str) -> None:
+    secret = await console.ask("Password: ", echo=False)
     if secret is None:
         return
-    if session.device.secret_ok(secret):
-        session.mode = "privileged"
-        await session.answer("")
+    if console.secret_ok(secret):
+        console.mode = "privileged"
+        await console.answer("")
     else:
-        await session.answer("% Bad secrets\n")
+        await console.answer("% Bad secrets\n")
 
 
-async def logout(session: Session, _argument: str) -> None:
-    session.hang_up()
-
-
-async def reload(session: Session, _argument: str) -> None:
-    answer = await session.ask("Proceed with reload? [confirm]")
-    if answer is None:
-        return
-    if answer.strip().lower() in ("", *YES):
-        await session.progress(
-            "\n%SYS-5-RELOAD: Reload requested. Reload Reason: Reload Command.\n", 0.1
-        )
-        session.hang_up()
-    else:
-        await session.answer("")
-
-
-async def clear_private_config(session: Session, _argument: str) -> None:
-    answer = await session.ask("Clear the CAPWAP private configuration? (yes/no): ")
+async def clear_private_config(console: Console, _argument: str) -> None:
+    answer = await console.ask("Clear the CAPWAP private configuration? (yes/no): ")
     if answer is None:
         return
     confirmed = answer.strip().lower() in YES
-    await session.answer("CAPWAP private configuration cleared." if confirmed else "Aborted.")
+    await console.answer("CAPWAP private configuration cleared." if confirmed else "Aborted.")
 
 
-TERMINAL = {
-    "terminal length 0": Reply(),
-    "term len 0": Reply(),
-    "terminal width 511": Reply(),
-}
-LEAVE = {"exit": Dialog(logout), "logout": Dialog(logout), "quit": Dialog(logout)}
 SHOW = {
     "show version": _show(out.show_version),
     "show inventory": _show(out.show_inventory),

@@ -1,13 +1,13 @@
-"""airtrace.lab.device: one simulated device: who it is, how it behaves, and who may log in."""
+"""airtrace.lab.devices.device: one simulated device: who it is, how it behaves, who may log in."""
 
 from __future__ import annotations
 
 from dataclasses import dataclass
 
+from ..fleet.faults import REFUSED_ENABLE, REFUSED_LOGIN, Fault
+from ..fleet.lab_setup import LabSetup
+from ..fleet.profiles import ApProfile, Fleet
 from .commands import CommandSet
-from .faults import REFUSED_ENABLE, REFUSED_LOGIN, Fault
-from .lab_setup import LabSetup
-from .profiles import ApProfile, Fleet
 
 
 @dataclass(frozen=True)

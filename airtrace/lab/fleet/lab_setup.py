@@ -1,4 +1,4 @@
-"""airtrace.lab.lab_setup: what a lab is asked to be (size, seed, faults, logins, file server).
+"""airtrace.lab.fleet.lab_setup: what a lab is asked to be (size, seed, faults, logins, files).
 
 A `LabSetup` is plain data: it crosses into the lab's server process as JSON, and the same setup
 always gives the same fleet.

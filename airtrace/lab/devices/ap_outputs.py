@@ -1,12 +1,12 @@
-"""airtrace.lab.ap_outputs: what an access point prints for its show commands.
+"""airtrace.lab.devices.ap_outputs: what an access point prints for its show commands.
 
 Pure functions of the AP's profile; lines end in "\\n" here and become "\\r\\n" on the wire.
 """
 
 from __future__ import annotations
 
-from .catalogue import INTEGRITY_ITEMS
-from .profiles import ApProfile
+from ..fleet.catalogue import INTEGRITY_ITEMS
+from ..fleet.profiles import ApProfile
 
 
 def show_inventory(ap: ApProfile) -> str:

@@ -1,4 +1,4 @@
-"""airtrace.lab.config_ini: writing confd/config.ini so that the engine talks to a lab.
+"""airtrace.lab.process.config_ini: writing confd/config.ini so that the engine talks to a lab.
 
 Values are written plain ("key = value"); the engine's configuration store reads plain secrets
 as they are. The lab never overwrites a configuration it did not write: beside each config.ini

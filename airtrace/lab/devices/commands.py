@@ -1,4 +1,4 @@
-"""airtrace.lab.commands: device behaviour as tables of (mode, command) -> action.
+"""airtrace.lab.devices.commands: device behaviour as tables of (mode, command) -> action.
 
 A command line is looked up in the current mode, then in the modes it inherits from: first as an
 exact command, then by the leading words of a command that takes the rest of the line as its
@@ -13,7 +13,7 @@ from dataclasses import dataclass, field
 from typing import TYPE_CHECKING
 
 if TYPE_CHECKING:
-    from .session import Session
+    from .console import Console
 
 INVALID_INPUT = "% Invalid input detected at '^' marker."
 INCOMPLETE = "% Incomplete command."
@@ -21,20 +21,20 @@ INCOMPLETE = "% Incomplete command."
 
 @dataclass(frozen=True)
 class Reply:
-    """Print `output` (text, or a function of the session and the argument), then enter `mode`."""
+    """Print `output` (text, or a function of the console and the argument), then enter `mode`."""
 
-    output: str | Callable[[Session, str], str] = ""
+    output: str | Callable[[Console, str], str] = ""
     mode: str | None = None
 
-    def render(self, session: Session, argument: str) -> str:
-        return self.output(session, argument) if callable(self.output) else self.output
+    def render(self, console: Console, argument: str) -> str:
+        return self.output(console, argument) if callable(self.output) else self.output
 
 
 @dataclass(frozen=True)
 class Dialog:
-    """A command that talks with the user: `run(session, argument)` reads and writes itself."""
+    """A command that talks with the user: `run(console, argument)` reads and writes itself."""
 
-    run: Callable[[Session, str], Awaitable[None]]
+    run: Callable[[Console, str], Awaitable[None]]
 
 
 Action = Reply | Dialog

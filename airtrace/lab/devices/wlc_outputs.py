@@ -1,8 +1,8 @@
-"""airtrace.lab.wlc_outputs: what the controller prints for its show commands."""
+"""airtrace.lab.devices.wlc_outputs: what the controller prints for its show commands."""
 
 from __future__ import annotations
 
-from .profiles import ApProfile, WlcProfile
+from ..fleet.profiles import ApProfile, WlcProfile
 
 
 def show_version(wlc: WlcProfile) -> str:

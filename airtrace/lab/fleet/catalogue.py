@@ -1,4 +1,4 @@
-"""airtrace.lab.catalogue: the models, images and places that lab devices are made of.
+"""airtrace.lab.fleet.catalogue: the models, images and places that lab devices are made of.
 
 Each image version carries the verdicts that the flash analysis reaches on it, as the running
 (primary) image and as the backup image; the lab's own view of which AP lands in which recovery

@@ -1,4 +1,4 @@
-"""airtrace.lab.profiles: the state of each simulated device, as its commands report it."""
+"""airtrace.lab.fleet.profiles: the state of each simulated device, as its commands report it."""
 
 from __future__ import annotations
 

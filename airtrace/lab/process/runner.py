@@ -1,11 +1,11 @@
-"""airtrace.lab.runner: starting and stopping a lab from Python (tests, benchmarks, the CLI).
+"""airtrace.lab.process.runner: starting and stopping a lab from Python (tests, benchmarks, CLI).
 
     with start_lab(LabSetup(aps=10, faults={3: Fault(HANG)})) as lab:
         ConnectHandler(device_type="cisco_ios", host=lab.wlc_ip, ...)
 
 The lab runs in a server process of its own (or, with in_thread=True, on an event loop in a
 background thread of this process), inside the private network namespace that this process must
-already be in (see airtrace.lab.netns).
+already be in (see netns).
 """
 
 from __future__ import annotations
@@ -18,14 +18,14 @@ import threading
 from collections.abc import Callable
 from pathlib import Path
 
-from .groups import recovery_group
-from .host_keys import public_key
-from .lab_setup import Credentials, FileServer, LabSetup
+from ..fleet.groups import recovery_group
+from ..fleet.host_keys import public_key
+from ..fleet.lab_setup import Credentials, FileServer, LabSetup
+from ..fleet.profiles import ApProfile, Fleet
+from ..fleet.scenarios import build_fleet
 from .netns import require_private_netns
-from .profiles import ApProfile, Fleet
-from .scenarios import build_fleet
 
-PACKAGE_ROOT = Path(__file__).resolve().parents[2]  # the folder that holds the airtrace package
+PACKAGE_ROOT = Path(__file__).resolve().parents[3]  # the folder that holds the airtrace package
 READY = "ready"  # what the server process prints once every device listens
 
 
@@ -144,7 +144,7 @@ def _start_process(lab: Lab, ready_timeout: float) -> None:
     env = dict(os.environ)
     env["PYTHONPATH"] = os.pathsep.join(filter(None, (str(PACKAGE_ROOT), env.get("PYTHONPATH"))))
     process = subprocess.Popen(
-        [sys.executable, "-m", "airtrace.lab.serve"],
+        [sys.executable, "-m", "airtrace.lab.process.serve"],
         stdin=subprocess.PIPE,
         stdout=subprocess.PIPE,
         text=True,

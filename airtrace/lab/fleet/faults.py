@@ -1,4 +1,4 @@
-"""airtrace.lab.faults: the misbehaviours a lab device can be given.
+"""airtrace.lab.fleet.faults: the misbehaviours a lab device can be given.
 
 A fault is opt-in and belongs to one device. `on` names the command whose answer goes wrong
 (for the faults that hit one command) and `nth` which giving of it in a session (the client's

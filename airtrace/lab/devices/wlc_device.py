@@ -1,17 +1,17 @@
-"""airtrace.lab.wlc_device: the command line of the wireless LAN controller.
+"""airtrace.lab.devices.wlc_device: the command line of the wireless LAN controller.
 
-Login lands in privileged mode ("NAME#"). Besides the show commands it knows "reload", which asks
-"Proceed with reload? [confirm]" and takes the next line as the answer.
+Login lands in privileged mode ("NAME#"). Besides its show commands it knows the commands that
+every lab device answers (see shared_commands), "reload" among them.
 """
 
 from __future__ import annotations
 
+from ..fleet.lab_setup import LabSetup
+from ..fleet.profiles import Fleet
 from . import wlc_outputs as out
-from .ap_device import LEAVE, TERMINAL, reload
 from .commands import CommandSet, Dialog, Mode, Reply
 from .device import Device
-from .lab_setup import LabSetup
-from .profiles import Fleet
+from .shared_commands import LEAVE, TERMINAL, reload
 
 WLC_COMMANDS = CommandSet(
     first_mode="privileged",
@@ -21,15 +21,11 @@ WLC_COMMANDS = CommandSet(
             {
                 **TERMINAL,
                 **LEAVE,
-                "show version": Reply(lambda s, _: out.show_version(s.device.fleet.wlc)),
+                "show version": Reply(lambda c, _: out.show_version(c.fleet.wlc)),
                 "show ap summary": Reply(
-                    lambda s, _: out.show_ap_summary(
-                        s.device.fleet.aps, s.device.setup.summary_layout
-                    )
+                    lambda c, _: out.show_ap_summary(c.fleet.aps, c.setup.summary_layout)
                 ),
-                "show ap tag summary": Reply(
-                    lambda s, _: out.show_ap_tag_summary(s.device.fleet.aps)
-                ),
+                "show ap tag summary": Reply(lambda c, _: out.show_ap_tag_summary(c.fleet.aps)),
                 "reload": Dialog(reload),
             },
         ),

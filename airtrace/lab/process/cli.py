@@ -1,4 +1,4 @@
-"""airtrace.lab.cli: `airtrace lab`, which runs a command against a lab.
+"""airtrace.lab.process.cli: `airtrace lab`, which runs a command against a lab.
 
     airtrace [--workdir DIR] lab [--aps N] [--seed S] [--fault POS:KIND[:COMMAND[:N]]]...
                                  [--demo] [--rekey [N]] -- COMMAND...
@@ -24,10 +24,10 @@ from pathlib import Path
 
 from airtrace.cli.workdir import WORKDIR_ENV
 
+from ..fleet.faults import KINDS, Fault
+from ..fleet.lab_setup import LabSetup
+from ..fleet.scenarios import demo_setup
 from .config_ini import ForeignConfig, check_folder, write_config_ini
-from .demo import demo_setup
-from .faults import KINDS, Fault
-from .lab_setup import LabSetup
 from .netns import NamespaceError, enter_private_netns
 from .runner import LabStartError, start_lab
 

@@ -1,4 +1,4 @@
-"""airtrace.lab.transfers: an AP copying a file from the lab's TFTP/SFTP/SCP server.
+"""airtrace.lab.devices.transfers: an AP copying a file from the lab's TFTP/SFTP/SCP server.
 
 "copy URL flash:NAME" and "archive download-sw [/OPTIONS] URL" share this. SFTP and SCP ask for
 a user name and a password (an empty answer takes the one set by "ip sftp username/password");
@@ -10,8 +10,8 @@ from __future__ import annotations
 
 from dataclasses import dataclass
 
-from . import faults as f
-from .session import Session
+from ..fleet import faults as f
+from .console import Console
 
 PROGRESS_STEPS = 8
 SCHEMES = ("tftp", "sftp", "scp")
@@ -32,34 +32,34 @@ class Url:
         return cls(scheme.lower(), host.rpartition("@")[2], path.lstrip("/"))
 
 
-async def copy(session: Session, argument: str) -> None:
+async def copy(console: Console, argument: str) -> None:
     words = argument.split()
     url = Url.parse(words[0])
     if len(words) != 2 or url is None or not words[1].startswith("flash:"):
-        await session.answer(f"%Error opening {words[0]} (Invalid argument)")
+        await console.answer(f"%Error opening {words[0]} (Invalid argument)")
         return
-    await _transfer(session, words[0], url, archive=False)
+    await _transfer(console, words[0], url, archive=False)
 
 
-async def archive_download(session: Session, argument: str) -> None:
+async def archive_download(console: Console, argument: str) -> None:
     sources = [w for w in argument.split() if "://" in w]
     url = Url.parse(sources[0]) if sources else None
     if url is None:
-        await session.answer("%Error: no source URL given (Invalid argument)")
+        await console.answer("%Error: no source URL given (Invalid argument)")
         return
-    await _transfer(session, sources[0], url, archive=True)
+    await _transfer(console, sources[0], url, archive=True)
 
 
-async def _transfer(session: Session, source: str, url: Url, *, archive: bool) -> None:
-    server = session.device.setup.file_server
+async def _transfer(console: Console, source: str, url: Url, *, archive: bool) -> None:
+    server = console.setup.file_server
     login_ok = True
     if url.scheme in ("sftp", "scp"):
-        user = await session.ask("Username: ")
-        password = None if user is None else await session.ask("Password: ", echo=False)
+        user = await console.ask("Username: ")
+        password = None if user is None else await console.ask("Password: ", echo=False)
         if password is None:
             return
-        user = user.strip() or session.settings.get("sftp_username", "")
-        password = password or session.settings.get("sftp_password", "")
+        user = user.strip() or console.settings.get("sftp_username", "")
+        password = password or console.settings.get("sftp_password", "")
         login_ok = user == server.user and password == server.password
     error = None
     if url.host != server.address:
@@ -69,23 +69,23 @@ async def _transfer(session: Session, source: str, url: Url, *, archive: bool) -
     elif url.path not in server.files:
         error = "No such file or directory"
     if error:
-        await session.answer(f"%Error opening {source} ({error})")
+        await console.answer(f"%Error opening {source} ({error})")
         return
     size = server.files[url.path]
-    await session.progress(f"Accessing {source}...\n", 0)
+    await console.progress(f"Accessing {source}...\n", 0)
     for step in range(PROGRESS_STEPS):
-        if step == PROGRESS_STEPS // 2 and session.device.faulty(f.DROP_DURING_COPY):
-            await session.drop_after(b"")
+        if step == PROGRESS_STEPS // 2 and console.faulty(f.DROP_DURING_COPY):
+            await console.drop_after(b"")
             return
         mark = "." if archive and step % 2 else "!"
-        await session.progress(mark * 10, server.transfer_seconds / PROGRESS_STEPS)
+        await console.progress(mark * 10, server.transfer_seconds / PROGRESS_STEPS)
     seconds = server.transfer_seconds
     if archive:
-        await session.answer(_archive_tail(url.path, size))
+        await console.answer(_archive_tail(url.path, size))
     else:
         image = "Image transfer complete\n" if url.path.endswith(".tar") else ""
         rate = int(size / max(seconds, 1e-3))
-        await session.answer(
+        await console.answer(
             f"\n[OK - {size} bytes]\n{image}\n"
             f"{size} bytes copied in {seconds:.3f} secs ({rate} bytes/sec)"
         )

@@ -1,8 +1,9 @@
-"""airtrace.lab.scenarios: drawing a fleet's AP states from a seed.
+"""airtrace.lab.fleet.scenarios: drawing a fleet's AP states from a seed.
 
 Each scenario is a family of AP states that takes one branch of the flash analysis's decision
 order. A fleet of at least as many APs as there are scenarios holds every scenario at least once;
-the rest are drawn by weight. The same setup always gives the same fleet.
+the rest are drawn by weight. The same setup always gives the same fleet. The demo's fleet is
+one such draw, with two of its APs given faults.
 """
 
 from __future__ import annotations
@@ -12,6 +13,7 @@ from collections.abc import Callable
 from dataclasses import dataclass
 
 from . import catalogue as cat
+from .faults import CLOSED_PORT, REFUSED_LOGIN, Fault
 from .groups import ARCHIVE_DOWNLOAD, DEVSHELL, INTEGRITY_FAILED, PARTITION_SWAP
 from .lab_setup import LabSetup
 from .profiles import ApProfile, Fleet, WlcProfile
@@ -20,6 +22,8 @@ GOOD = ("Good",) * len(cat.INTEGRITY_ITEMS)
 NOT_CRITICAL_MB = cat.FLASH_LOW_MB + cat.FLASH_ENOUGH_MB
 ANY_MB = cat.FLASH_CRITICAL_MB + NOT_CRITICAL_MB
 ALL_IMAGES = tuple(cat.IMAGES)
+DEMO_APS = 40
+DEMO_SEED = 7
 
 
 @dataclass(frozen=True)
@@ -191,3 +195,11 @@ def build_fleet(setup: LabSetup) -> Fleet:
         )
     wlc = WlcProfile(name=setup.wlc_name, ip=setup.wlc_address, fault=setup.wlc_fault)
     return Fleet(wlc=wlc, aps=tuple(aps))
+
+
+def demo_setup() -> LabSetup:
+    """The demo fleet; its two faults (a closed port, a refused login) hit APs in a safe state."""
+    healthy = build_fleet(LabSetup(aps=DEMO_APS, seed=DEMO_SEED))
+    safe = [ap.position for ap in healthy.aps if ap.scenario == "safe"]
+    faults = {safe[0]: Fault(CLOSED_PORT), safe[1]: Fault(REFUSED_LOGIN)}
+    return LabSetup(aps=DEMO_APS, seed=DEMO_SEED, faults=faults)

@@ -1,4 +1,4 @@
-"""airtrace.lab.serve: the lab's server process.
+"""airtrace.lab.process.serve: the lab's server process.
 
 Reads one line of JSON (a LabSetup) from standard input, serves the fleet, prints "ready" on
 standard output once every device listens, and stops when standard input closes or on SIGTERM.
@@ -12,10 +12,10 @@ import signal
 import sys
 import threading
 
-from .lab_setup import LabSetup
+from ..fleet.lab_setup import LabSetup
+from ..fleet.scenarios import build_fleet
 from .netns import NamespaceError, require_private_netns
 from .runner import READY
-from .scenarios import build_fleet
 from .server import serve_fleet
 
 

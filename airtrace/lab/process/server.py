@@ -1,8 +1,8 @@
-"""airtrace.lab.server: the SSH servers of a fleet, one listener per device address on port 22.
+"""airtrace.lab.process.server: the SSH servers of a fleet, one listener per device address.
 
-A device with a closed port gets no listener. Each device has its own ed25519 host key, derived
-from the lab's setup (see host_keys). The SSH server runs without its line editor: the device's
-own terminal echoes what the shell reads.
+Each device listens on port 22 of its address; a device with a closed port gets no listener. Each
+device has its own ed25519 host key, derived from the lab's setup (see fleet.host_keys). The SSH
+server runs without its line editor: the device's own terminal echoes what the shell reads.
 """
 
 from __future__ import annotations
@@ -20,16 +20,16 @@ with warnings.catch_warnings():
     warnings.simplefilter("ignore")  # asyncssh still names DSA keys, which cryptography deprecates
     import asyncssh
 
-from . import faults as f
-from .ap_device import ap_device
-from .device import Device
-from .host_keys import private_key_der
-from .lab_setup import LabSetup
+from ..devices.ap_device import ap_device
+from ..devices.device import Device
+from ..devices.session import Session
+from ..devices.terminal import Terminal
+from ..devices.wlc_device import wlc_device
+from ..fleet import faults as f
+from ..fleet.host_keys import private_key_der
+from ..fleet.lab_setup import LabSetup
+from ..fleet.profiles import Fleet
 from .netns import require_private_netns
-from .profiles import Fleet
-from .session import Session
-from .terminal import Terminal
-from .wlc_device import wlc_device
 
 SSH_PORT = 22
 BACKLOG = 1024

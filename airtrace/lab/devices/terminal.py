@@ -1,4 +1,4 @@
-"""airtrace.lab.terminal: the line discipline of a device's command line.
+"""airtrace.lab.devices.terminal: the line discipline of a device's command line.
 
 A device echoes each typed character when its shell reads it, not when it arrives: a client that
 types ahead (netmiko does) must see every echo after the answer to the line before, or it takes a

@@ -5,7 +5,7 @@
 // bytes of _XOR_KEY. Every module-level name (the constants, base64, _xor_bytes) is looked up
 // when used, as the host may replace it.
 #include "engine/bindings.h"
-#include "engine/config/scramble.h"
+#include "engine/config/secrets.h"
 #include "engine/frame/ordinary_error.h"
 
 namespace sweep {

@@ -1,8 +1,11 @@
-// engine/config/file_modes.h: the permission bits of the files that hold secrets (config.ini and
-// the backup of a converted legacy file), which are written through a temporary file.
+// engine/config/ini_file.h: the files of config.ini's saves: the permission bits of the files that
+// hold secrets (config.ini and the backup of a converted legacy file), the name of that backup and
+// of the temporary file that a save fills before it replaces the file.
 #pragma once
 
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace sweep {
 
@@ -19,5 +22,11 @@ struct SaveModes {
 /// choice), but while the temporary fills up it is never readable by more than the owner, nor by
 /// more than the existing file allows.
 SaveModes save_modes(std::optional<unsigned> existing);
+
+/// Appended to a legacy file's path, the name of the copy kept before its conversion.
+inline constexpr std::string_view kLegacyBackupSuffix = ".legacy.bak";
+
+/// The temporary file beside `target` that a save fills: `target`, ".", the random `tag`, ".tmp".
+std::string temporary_path(std::string_view target, std::string_view tag);
 
 }  // namespace sweep

@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "engine/frame/ipv4.h"
+#include "engine/messages.h"
 
 namespace sweep::controller {
 namespace {
@@ -149,6 +150,22 @@ std::vector<std::string_view> parse_ap_names_from_tag_summary(std::string_view o
     return true;
   });
   return names;
+}
+
+bool has_control_character(std::string_view text) {
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    char32_t c = pyglue::text::next_char(text, pos);
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return true;
+  }
+  return false;
+}
+
+std::optional<std::string> site_tag_refusal(std::string_view site_tag,
+                                            const pyglue::text::UnicodeDb& db) {
+  if (has_control_character(site_tag)) return messages::site_tag_has_control_character();
+  if (site_tag_words(site_tag, db).empty()) return messages::site_tag_is_empty();
+  return std::nullopt;
 }
 
 }  // namespace sweep::controller

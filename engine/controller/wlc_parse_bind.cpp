@@ -1,9 +1,10 @@
 // engine/controller/wlc_parse_bind.cpp: WlcParse, the class of the controller output parsers.
+#include "engine/controller/wlc_parse_bind.h"
+
 #include <optional>
 #include <unordered_map>
 
 #include "engine/bindings.h"
-#include "engine/controller/wlc_parse.h"
 #include "pyglue/unicode_db.h"
 
 namespace sweep {
@@ -103,6 +104,11 @@ py::object parse_ap_names_from_tag_summary(Args& a) {
 }
 
 }  // namespace
+
+py::object send_query(const py::object& conn, const controller::Query& query, const py::str& tail) {
+  return conn.attr("send_command")(to_str(query.command) + tail,
+                                   py::arg("read_timeout") = query.read_timeout);
+}
 
 void bind_wlc_parse(const ModuleContext& ctx) {
   auto output = [] { return pyglue::arg("output", Kind::str); };

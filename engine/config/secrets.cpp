@@ -17,7 +17,7 @@ bool is_secret_key(std::string_view key) {
   return false;
 }
 
-std::optional<std::string> xor_bytes(std::string_view data, std::string_view key) {
+std::optional<std::string> xor_with_key(std::string_view data, std::string_view key) {
   if (key.empty() && !data.empty()) return std::nullopt;
   std::string out(data.size(), '\0');
   for (std::size_t i = 0; i < data.size(); ++i) {

@@ -18,6 +18,6 @@ bool is_secret_key(std::string_view key);
 /// Each byte of `data` XOR the key byte at the same position modulo the key's length, the key
 /// starting again at its first byte for every value. Empty when `data` is empty; nullopt when the
 /// key is empty but `data` is not (there is no key byte to combine with).
-std::optional<std::string> xor_bytes(std::string_view data, std::string_view key);
+std::optional<std::string> xor_with_key(std::string_view data, std::string_view key);
 
 }  // namespace sweep

@@ -5,7 +5,7 @@
 #include <functional>
 #include <unordered_set>
 
-#include "engine/frame/ipv4.h"
+#include "engine/frame/net_checks.h"
 #include "engine/messages.h"
 
 namespace sweep::controller {
@@ -87,7 +87,7 @@ std::vector<ApLine> parse_ap_summary(std::string_view output, const ParseContext
     text::for_each_token(line, ctx.db, [&](std::string_view token) {
       if (count < 3) first[count] = token;
       ++count;
-      if (!ip && is_ipv4(token)) ip = token;
+      if (!ip && is_dotted_quad(token)) ip = token;
       return !(ip && count >= 4);  // the rest of the line cannot change the row
     });
     // A line of four tokens is neither blank nor a hyphen rule; of the skipped lines only the

@@ -55,7 +55,7 @@ bool is_count_line(std::string_view line, const ParseContext& ctx);
 std::string_view wlc_hostname_from_uptime(std::string_view output, const ParseContext& ctx);
 
 /// One ApLine per AP line of the summary, in output order: name from the first token, model from
-/// the third, address from the first token that is an IPv4 address (is_ipv4).
+/// the third, address from the first token that is an IPv4 address (is_dotted_quad).
 std::vector<ApLine> parse_ap_summary(std::string_view output, const ParseContext& ctx);
 
 /// The first run of decimal digits (the \d of re, Unicode digits included) on the first count

@@ -13,7 +13,7 @@ constexpr const char* kBaseDirDoc =
     "    - script folder when running source\n"
     "    ";
 
-py::object app_base_dir(const py::dict& g) {
+py::object get_app_base_dir(const py::dict& g) {
   py::object sys = global(g, "sys");
   py::object path_type = global(g, "Path");
   if (py::bool_(py::getattr(sys, "frozen", py::bool_(false)))) {
@@ -35,7 +35,7 @@ void bind_base_dir(const ModuleContext& ctx) {
   ctx.def({"get_app_base_dir",
            {},
            std::nullopt,
-           [g = ctx.globals](pyglue::Args&) { return app_base_dir(g); },
+           [g = ctx.globals](pyglue::Args&) { return get_app_base_dir(g); },
            kBaseDirDoc});
 }
 

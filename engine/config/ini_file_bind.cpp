@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "engine/config/ini_file.h"
+#include "engine/config/ini_store.h"
 #include "engine/polling/py_values.h"
 
 namespace sweep {
@@ -34,7 +34,7 @@ std::optional<unsigned> existing_mode(const py::object& os, const py::object& ta
     if (!e.matches(PyExc_FileNotFoundError)) throw;
     return std::nullopt;
   }
-  return py::cast<unsigned>(st.attr("st_mode")) & 07777u;
+  return permission_bits(py::cast<unsigned long>(st.attr("st_mode")));
 }
 
 /// A new, exclusively created file beside `target`, open for writing; its name is stored in

@@ -59,4 +59,17 @@ std::vector<LegacySection> convert_legacy_config(std::string_view text,
   };
 }
 
+SaveModes save_modes(std::optional<unsigned> existing) {
+  if (!existing) return {kOwnerOnlyMode, kOwnerOnlyMode};
+  return {*existing & kOwnerOnlyMode, *existing};
+}
+
+std::string legacy_backup_path(std::string_view path) { return std::string(path) + ".legacy.bak"; }
+
+unsigned permission_bits(unsigned long st_mode) { return st_mode & 07777u; }
+
+std::string temporary_path(std::string_view target, std::string_view tag) {
+  return std::string(target) + "." + std::string(tag) + ".tmp";
+}
+
 }  // namespace sweep

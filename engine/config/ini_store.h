@@ -1,9 +1,11 @@
 // engine/config/ini_store.h: the rules of IniStore's file: the sections and the default every store
-// has, the renamed controller address key, and the old flat "key: value" file with the INI
-// sections it converts into.
+// has, the renamed controller address key, the old flat "key: value" file with the INI sections it
+// converts into, and how a save keeps the file of secrets from other users (permission bits, the
+// backup of a legacy file, the temporary file that replaces the file in one step).
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -40,5 +42,28 @@ struct LegacySection {
 /// the empty text ("22" for scp_port) when the file lacks it. Other keys are dropped.
 std::vector<LegacySection> convert_legacy_config(std::string_view text,
                                                  const pyglue::text::UnicodeDb& db);
+
+/// Read and write for the owner alone.
+inline constexpr unsigned kOwnerOnlyMode = 0600;
+
+struct SaveModes {
+  unsigned create;  // the temporary file is created with these bits, before anything is written
+  unsigned final;   // and carries these when it replaces the file
+};
+
+/// The modes of a save that replaces a file with the permission bits `existing`, or creates a new
+/// file (nullopt). A new file is the owner's alone; an existing one keeps its bits (the owner's
+/// choice), but while the temporary fills up it is never readable by more than the owner, nor by
+/// more than the existing file allows.
+SaveModes save_modes(std::optional<unsigned> existing);
+
+/// Appended to a legacy file's path, the name of the copy kept before its conversion.
+inline constexpr std::string_view kLegacyBackupSuffix = ".legacy.bak";
+
+/// The permission bits (the low twelve) of a file's `st_mode`.
+unsigned permission_bits(unsigned long st_mode);
+
+/// The temporary file beside `target` that a save fills: `target`, ".", the random `tag`, ".tmp".
+std::string temporary_path(std::string_view target, std::string_view tag);
 
 }  // namespace sweep

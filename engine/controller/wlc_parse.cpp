@@ -48,7 +48,12 @@ std::optional<std::string_view> first_digit_run(std::string_view line,
   return line.substr(start);
 }
 
+/// Below this size the parse is quicker than giving the GIL away and taking it back.
+constexpr std::size_t kReleaseGilFrom = 16 * 1024;
+
 }  // namespace
+
+bool worth_releasing_gil(std::size_t bytes) { return bytes >= kReleaseGilFrom; }
 
 bool is_count_line(std::string_view line, const ParseContext& ctx) {
   // ASCII characters lower-case one to one, so the ASCII head of the line decides alone; at the

@@ -46,6 +46,10 @@ inline constexpr Query kTagSummaryQuery = {"show ap tag summary", 180};
 inline constexpr Query kTagFilterQuery = {"show ap tag summary | inc ", 120};
 
 inline constexpr std::string_view kDefaultWlcHostname = "eWLC-9800";
+
+/// Whether parsing an output of `bytes` bytes takes long enough to be worth giving the GIL away
+/// and taking it back.
+bool worth_releasing_gil(std::size_t bytes);
 inline constexpr std::string_view kCountLinePrefix = "number of aps";
 
 /// Whether the lower-cased line begins with "number of aps".

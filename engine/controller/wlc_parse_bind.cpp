@@ -15,8 +15,6 @@ using pyglue::Args;
 using pyglue::Kind;
 
 constexpr const char* kOwner = "WlcParse";
-// Below this size the parse is quicker than giving the GIL away and taking it back.
-constexpr std::size_t kReleaseGilFrom = 16 * 1024;
 
 bool lowered_starts_with_count_prefix(std::string_view line) {
   py::gil_scoped_acquire gil;
@@ -52,7 +50,7 @@ template <typename Parse>
 auto parse_text(const Utf8Argument& output, Parse&& parse) {
   const ParseContext ctx{pyglue::python_unicode_db(), lowered_starts_with_count_prefix};
   std::optional<py::gil_scoped_release> released;
-  if (output.size() >= kReleaseGilFrom) released.emplace();  // pure parsing of a large output
+  if (controller::worth_releasing_gil(output.size())) released.emplace();  // pure parsing
   return parse(ctx);
 }
 

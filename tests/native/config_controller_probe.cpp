@@ -2,7 +2,6 @@
 // configuration store, the paths and the controller operations to the tests.
 #include <pybind11/stl.h>
 
-#include "engine/config/ini_file.h"
 #include "engine/config/ini_store.h"
 #include "engine/config/secrets.h"
 #include "engine/controller/wlc_parse.h"

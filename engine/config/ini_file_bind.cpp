@@ -3,12 +3,11 @@
 
 #include <optional>
 
-#include "engine/config/file_modes.h"
+#include "engine/config/ini_store.h"
+#include "engine/polling/py_values.h"
 
 namespace sweep {
 namespace {
-
-py::object builtin(const char* name) { return py::module_::import("builtins").attr(name); }
 
 /// Runs `use()`, then closes `file` as a `with` block does; an error of `use` wins over one of
 /// close().
@@ -35,7 +34,7 @@ std::optional<unsigned> existing_mode(const py::object& os, const py::object& ta
     if (!e.matches(PyExc_FileNotFoundError)) throw;
     return std::nullopt;
   }
-  return py::cast<unsigned>(st.attr("st_mode")) & 07777u;
+  return permission_bits(py::cast<unsigned long>(st.attr("st_mode")));
 }
 
 /// A new, exclusively created file beside `target`, open for writing; its name is stored in
@@ -47,7 +46,8 @@ int create_temporary(const py::object& os, const py::object& target, unsigned mo
   py::object flags = os.attr("O_WRONLY") | os.attr("O_CREAT") | os.attr("O_EXCL") |
                      builtin("getattr")(os, "O_BINARY", 0);
   for (;;) {
-    tmp = target + py::str(".") + os.attr("urandom")(4).attr("hex")() + py::str(".tmp");
+    tmp = pyglue::from_utf8(
+        temporary_path(pyglue::utf8(target), text_form(os.attr("urandom")(4).attr("hex")())));
     try {
       return py::cast<int>(os.attr("open")(tmp, flags, mode));
     } catch (py::error_already_set& e) {
@@ -123,7 +123,8 @@ py::str read_legacy_text(const py::object& path) {
 
 void keep_legacy_backup(const py::dict& g, const py::object& path) {
   py::object os = global(g, "os");
-  py::object backup = os.attr("path").attr("realpath")(path + py::str(".legacy.bak"));
+  py::object backup =
+      os.attr("path").attr("realpath")(path + pyglue::from_utf8(std::string(kLegacyBackupSuffix)));
   py::object times = os.attr("stat")(path);
   // The legacy file holds its passwords in plain text: the backup is the owner's alone, also when
   // it replaces an older backup that was not.

@@ -5,8 +5,8 @@
 // may read and change them; methods reach each other through attribute lookup on the object.
 #include "engine/bindings.h"
 #include "engine/config/ini_file_bind.h"
-#include "engine/config/legacy_config.h"
-#include "engine/config/secret_keys.h"
+#include "engine/config/ini_store.h"
+#include "engine/config/secrets.h"
 #include "pyglue/unicode_db.h"
 
 namespace sweep {
@@ -37,8 +37,8 @@ bool contains(py::handle container, py::handle item) {
 bool is_secret(py::handle key) {
   if (PyUnicode_CheckExact(key.ptr())) return is_secret_key(pyglue::utf8(key));
   py::object lowered = key.attr("lower")();
-  for (const char* needle : {"pasw", "password", "enable"}) {
-    if (contains(lowered, py::str(needle))) return true;
+  for (std::string_view marker : kSecretKeyMarkers) {
+    if (contains(lowered, pyglue::from_utf8(std::string(marker)))) return true;
   }
   return false;
 }
@@ -56,12 +56,15 @@ void add_section_if_missing(const py::object& cfg, py::handle sec) {
   if (!contains(cfg, sec)) cfg.attr("add_section")(sec);
 }
 
-/// The old key wlcipaddr becomes wlc_ip.
-void migrate_controller_address(const py::object& self) {
+py::str to_str(std::string_view text) { return pyglue::from_utf8(std::string(text)); }
+
+/// The renamed key takes the value of its old name, which goes.
+void rename_key(const py::object& self, const KeyRename& rename) {
   py::object cfg = self.attr("cfg");
-  if (!py::bool_(cfg.attr("has_option")("WLC", "wlcipaddr"))) return;
-  cfg.attr("set")("WLC", "wlc_ip", cfg.attr("get")("WLC", "wlcipaddr"));
-  cfg.attr("remove_option")("WLC", "wlcipaddr");
+  py::str section = to_str(rename.section), old_key = to_str(rename.old_key);
+  if (!py::bool_(cfg.attr("has_option")(section, old_key))) return;
+  cfg.attr("set")(section, to_str(rename.new_key), cfg.attr("get")(section, old_key));
+  cfg.attr("remove_option")(section, old_key);
   self.attr("save")();
 }
 
@@ -76,7 +79,7 @@ py::object init(const py::dict& g, Args& a) {
     }
   }
   self.attr("_ensure_defaults")();
-  migrate_controller_address(self);
+  rename_key(self, kControllerAddressRename);
   return py::none();
 }
 
@@ -92,10 +95,10 @@ py::object convert_legacy_to_ini(const py::dict& g, Args& a) {
   for (const LegacySection& section : sections) {
     py::dict entries;
     for (const auto& [key, value] : section.entries) {
-      entries[pyglue::from_utf8(key)] = pyglue::from_utf8(value);
+      entries[to_str(key)] = to_str(value);
     }
     // Item assignment replaces the section's content, keeping its place among the sections.
-    cfg[py::str(section.name)] = entries;
+    cfg[to_str(section.name)] = entries;
   }
   self.attr("save")();
   return py::none();
@@ -104,13 +107,14 @@ py::object convert_legacy_to_ini(const py::dict& g, Args& a) {
 py::object ensure_defaults(Args& a) {
   py::object self = a[0], cfg = self.attr("cfg");
   bool added = false;
-  for (const char* sec : {"WLC", "AP", "FTP"}) {
-    if (py::bool_(cfg.attr("has_section")(sec))) continue;
-    cfg.attr("add_section")(sec);
+  for (std::string_view sec : kStoreSections) {
+    if (py::bool_(cfg.attr("has_section")(to_str(sec)))) continue;
+    cfg.attr("add_section")(to_str(sec));
     added = true;
   }
-  if (!py::bool_(cfg.attr("has_option")("FTP", "scp_port"))) {
-    cfg.attr("set")("FTP", "scp_port", "22");
+  const Setting& fallback = kScpPortDefault;
+  if (!py::bool_(cfg.attr("has_option")(to_str(fallback.section), to_str(fallback.key)))) {
+    cfg.attr("set")(to_str(fallback.section), to_str(fallback.key), to_str(fallback.value));
     added = true;
   }
   if (added) self.attr("save")();

@@ -5,7 +5,7 @@
 // bytes of _XOR_KEY. Every module-level name (the constants, base64, _xor_bytes) is looked up
 // when used, as the host may replace it.
 #include "engine/bindings.h"
-#include "engine/config/scramble.h"
+#include "engine/config/secrets.h"
 #include "engine/frame/ordinary_error.h"
 
 namespace sweep {
@@ -18,8 +18,8 @@ std::string_view bytes_view(const py::object& b) {
   return {PyBytes_AS_STRING(b.ptr()), static_cast<std::size_t>(PyBytes_GET_SIZE(b.ptr()))};
 }
 
-py::object xor_bytes_entry(Args& a) {
-  std::optional<std::string> combined = xor_bytes(bytes_view(a[0]), bytes_view(a[1]));
+py::object xor_bytes(Args& a) {
+  std::optional<std::string> combined = xor_with_key(bytes_view(a[0]), bytes_view(a[1]));
   if (!combined) {
     // The runtime's own error for `i % 0`, so the message is the one of its version.
     py::object zero = py::int_(0);
@@ -31,7 +31,7 @@ py::object xor_bytes_entry(Args& a) {
 
 py::object utf8_encoded(const py::object& text) { return text.attr("encode")("utf-8"); }
 
-py::object encrypt(const py::dict& g, Args& a) {
+py::object encrypt_value(const py::dict& g, Args& a) {
   const py::object& val = a[0];
   if (PyUnicode_GET_LENGTH(val.ptr()) == 0) return val;
   py::object combined =
@@ -40,7 +40,7 @@ py::object encrypt(const py::dict& g, Args& a) {
   return global(g, "ENC_PREFIX") + body;
 }
 
-py::object decrypt(const py::dict& g, Args& a) {
+py::object decrypt_value(const py::dict& g, Args& a) {
   const py::object& val = a[0];
   py::object prefix = global(g, "ENC_PREFIX");
   if (PyUnicode_GET_LENGTH(val.ptr()) == 0 || !py::bool_(val.attr("startswith")(prefix))) {
@@ -65,12 +65,12 @@ void bind_scramble(const ModuleContext& ctx) {
   ctx.def({"_xor_bytes",
            {pyglue::arg("data", Kind::bytes), pyglue::arg("key", Kind::bytes)},
            "bytes",
-           xor_bytes_entry});
+           xor_bytes});
   ctx.def({"encrypt_value", {pyglue::arg("val", Kind::str)}, "str", [g = ctx.globals](Args& a) {
-             return encrypt(g, a);
+             return encrypt_value(g, a);
            }});
   ctx.def({"decrypt_value", {pyglue::arg("val", Kind::str)}, "str", [g = ctx.globals](Args& a) {
-             return decrypt(g, a);
+             return decrypt_value(g, a);
            }});
 }
 

@@ -1,8 +1,11 @@
 // engine/controller/selection_bind.cpp: the AP selection (filter_by_site_tag,
 // filter_by_model_group) and the filtered AP list file (write_filtered_ap_list).
 #include "engine/bindings.h"
-#include "engine/controller/ap_list_file.h"
-#include "engine/controller/selection.h"
+#include "engine/controller/wlc_parse_bind.h"
+#include "engine/frame/ap_rows.h"
+#include "engine/frame/ap_rows_bind.h"
+#include "engine/messages.h"
+#include "engine/polling/py_values.h"
 #include "pyglue/unicode_db.h"
 
 namespace sweep {
@@ -12,10 +15,9 @@ using pyglue::Args;
 using pyglue::Kind;
 
 constexpr const char* kOwner = "SweepCore";
-constexpr const char* kListFile = "ap_ip_list.txt";
 
-[[noreturn]] void raise_value_error(const py::str& message) {
-  py::set_error(PyExc_ValueError, message);
+[[noreturn]] void raise_value_error(const std::string& message) {
+  py::set_error(PyExc_ValueError, pyglue::from_utf8(message));
   throw py::error_already_set();
 }
 
@@ -37,48 +39,42 @@ py::object filter_by_site_tag(const py::dict& g, Args& a) {
   py::object self = a[0];
   py::list full_rows = a[1];
   py::str site_tag = a[2];
+  const std::string tag = pyglue::utf8(site_tag);
   // The tag is typed into the controller's command line: refused before any session.
-  if (auto refusal =
-          controller::site_tag_refusal(pyglue::utf8(site_tag), pyglue::python_unicode_db())) {
-    raise_value_error(pyglue::from_utf8(std::string(*refusal)));
+  if (auto refusal = controller::site_tag_refusal(tag, pyglue::python_unicode_db())) {
+    raise_value_error(*refusal);
   }
-  self.attr("_log")(py::str("[WLC] filter_by_site_tag('") + site_tag + py::str("') starting..."));
+  self.attr("_log")(pyglue::from_utf8(messages::filter_by_site_tag_starting(tag)));
   py::object conn = self.attr("_wlc_connect")();
   py::object parse = global(g, "WlcParse");
-  py::object summary =
-      conn.attr("send_command")("show ap tag summary", py::arg("read_timeout") = 180);
+  py::object summary = send_query(conn, controller::kTagSummaryQuery);
   py::object total = parse.attr("parse_total_ap_cnt_from_tag_summary")(summary);
   if (!py::bool_(total)) total = py::int_(full_rows.size());
-  py::object filtered = conn.attr("send_command")(py::str("show ap tag summary | inc ") + site_tag,
-                                                  py::arg("read_timeout") = 120);
+  py::object filtered = send_query(conn, controller::kTagFilterQuery, site_tag);
   conn.attr("disconnect")();
   py::list names = parse.attr("parse_ap_names_from_tag_summary")(filtered, site_tag);
   if (names.empty()) {
-    if (full_rows.empty()) {
-      raise_value_error(py::str("WLC has no APs (show ap summary returned 0 rows)."));
-    }
-    raise_value_error(py::str("'") + site_tag + py::str("' Site Tag Name Does not exists"));
+    raise_value_error(full_rows.empty() ? messages::wlc_has_no_aps()
+                                        : messages::unknown_site_tag(tag));
   }
   global(g, "_safe_write_append")(
-      global(g, "os").attr("path").attr("join")(self.attr("data_dir"), "aplist_tag.txt"),
+      global(g, "os").attr("path").attr("join")(self.attr("data_dir"),
+                                                pyglue::from_utf8(std::string(kTagListFile))),
       filtered + py::str("\n"));
   return py::make_tuple(tag_rows(full_rows, names, site_tag), total);
 }
 
 py::object filter_by_model_group(Args& a) {
   py::list full_rows = a[1];
-  std::string label = pyglue::utf8(a[2]);
-  if (label == "All AP Models") return std::move(full_rows);
-  std::vector<py::str> numbers;
-  for (std::string_view number : controller::model_numbers(label, pyglue::python_unicode_db())) {
-    numbers.push_back(pyglue::from_utf8(std::string(number)));
-  }
-  if (numbers.empty()) return std::move(full_rows);
+  const std::string label = pyglue::utf8(a[2]);  // the numbers are views into it
+  auto numbers = model_group_numbers(label, pyglue::python_unicode_db());
+  if (!numbers) return std::move(full_rows);
   py::list chosen;
   for (py::handle row : full_rows) {
-    for (const py::str& number : numbers) {
+    for (std::string_view number : *numbers) {
       // The `in` test of the runtime: a model that is not text raises TypeError.
-      int found = PySequence_Contains(row.attr("model").ptr(), number.ptr());
+      int found = PySequence_Contains(row.attr("model").ptr(),
+                                      pyglue::from_utf8(std::string(number)).ptr());
       if (found < 0) throw py::error_already_set();
       if (found) {
         chosen.append(row);
@@ -90,22 +86,15 @@ py::object filter_by_model_group(Args& a) {
 }
 
 py::object write_filtered_ap_list(const py::dict& g, Args& a) {
-  py::object self = a[0];
-  py::list rows = a[1];
   std::vector<std::string> lines;
-  lines.reserve(rows.size());
-  for (py::handle row : rows) {
+  for (py::handle row : py::list(a[1])) {
     py::object tag = row.attr("site_tag");
     std::optional<std::string> tag_text;
-    if (py::bool_(tag)) tag_text = pyglue::utf8(py::str(tag));
-    lines.push_back(controller::filtered_list_line(
-        pyglue::utf8(py::str(row.attr("ip"))), pyglue::utf8(py::str(row.attr("model"))), tag_text));
+    if (py::bool_(tag)) tag_text = text_form(tag);
+    lines.push_back(
+        filtered_list_line(text_form(row.attr("ip")), text_form(row.attr("model")), tag_text));
   }
-  py::object join = global(g, "os").attr("path").attr("join");
-  py::object path = join(global(g, "CONFD"), kListFile);
-  write_ap_list_file(path, lines);
-  write_ap_list_file(join(self.attr("data_dir"), kListFile), lines);
-  return path;
+  return write_ap_list(g, a[0], kFilteredListFile, lines);
 }
 
 }  // namespace

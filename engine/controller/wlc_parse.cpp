@@ -5,7 +5,8 @@
 #include <functional>
 #include <unordered_set>
 
-#include "engine/frame/ipv4.h"
+#include "engine/frame/net_checks.h"
+#include "engine/messages.h"
 
 namespace sweep::controller {
 namespace {
@@ -47,7 +48,12 @@ std::optional<std::string_view> first_digit_run(std::string_view line,
   return line.substr(start);
 }
 
+/// Below this size the parse is quicker than giving the GIL away and taking it back.
+constexpr std::size_t kReleaseGilFrom = 16 * 1024;
+
 }  // namespace
+
+bool worth_releasing_gil(std::size_t bytes) { return bytes >= kReleaseGilFrom; }
 
 bool is_count_line(std::string_view line, const ParseContext& ctx) {
   // ASCII characters lower-case one to one, so the ASCII head of the line decides alone; at the
@@ -86,7 +92,7 @@ std::vector<ApLine> parse_ap_summary(std::string_view output, const ParseContext
     text::for_each_token(line, ctx.db, [&](std::string_view token) {
       if (count < 3) first[count] = token;
       ++count;
-      if (!ip && is_ipv4(token)) ip = token;
+      if (!ip && is_dotted_quad(token)) ip = token;
       return !(ip && count >= 4);  // the rest of the line cannot change the row
     });
     // A line of four tokens is neither blank nor a hyphen rule; of the skipped lines only the
@@ -149,6 +155,22 @@ std::vector<std::string_view> parse_ap_names_from_tag_summary(std::string_view o
     return true;
   });
   return names;
+}
+
+bool has_control_character(std::string_view text) {
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    char32_t c = pyglue::text::next_char(text, pos);
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return true;
+  }
+  return false;
+}
+
+std::optional<std::string> site_tag_refusal(std::string_view site_tag,
+                                            const pyglue::text::UnicodeDb& db) {
+  if (has_control_character(site_tag)) return messages::site_tag_has_control_character();
+  if (site_tag_words(site_tag, db).empty()) return messages::site_tag_is_empty();
+  return std::nullopt;
 }
 
 }  // namespace sweep::controller

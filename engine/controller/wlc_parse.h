@@ -1,5 +1,6 @@
 // engine/controller/wlc_parse.h: the parsers of controller output (hostname, AP summary rows, AP
-// count and AP names of the tag summary), on UTF-8 text.
+// count and AP names of the tag summary), on UTF-8 text, the queries whose output they read, and
+// the checks of a site tag before it is typed into the query of the filtered tag summary.
 //
 // Each follows the runtime's str operations on the output: splitlines() without line ends,
 // strip() and split() without arguments, lower() for the count-line test. Lines that do not fit
@@ -8,6 +9,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -31,7 +33,23 @@ struct ApLine {
   std::string_view ip, model, name;
 };
 
+/// A controller command whose output a parser reads, and its longest wait in seconds.
+struct Query {
+  std::string_view command;
+  int read_timeout;
+};
+
+inline constexpr Query kUptimeQuery = {"show version | i uptime is", 60};
+inline constexpr Query kApSummaryQuery = {"show ap summary", 180};
+inline constexpr Query kTagSummaryQuery = {"show ap tag summary", 180};
+/// The tag summary filtered by a site tag: the command followed by the tag, unchanged.
+inline constexpr Query kTagFilterQuery = {"show ap tag summary | inc ", 120};
+
 inline constexpr std::string_view kDefaultWlcHostname = "eWLC-9800";
+
+/// Whether parsing an output of `bytes` bytes takes long enough to be worth giving the GIL away
+/// and taking it back.
+bool worth_releasing_gil(std::size_t bytes);
 inline constexpr std::string_view kCountLinePrefix = "number of aps";
 
 /// Whether the lower-cased line begins with "number of aps".
@@ -41,7 +59,7 @@ bool is_count_line(std::string_view line, const ParseContext& ctx);
 std::string_view wlc_hostname_from_uptime(std::string_view output, const ParseContext& ctx);
 
 /// One ApLine per AP line of the summary, in output order: name from the first token, model from
-/// the third, address from the first token that is an IPv4 address (is_ipv4).
+/// the third, address from the first token that is an IPv4 address (is_dotted_quad).
 std::vector<ApLine> parse_ap_summary(std::string_view output, const ParseContext& ctx);
 
 /// The first run of decimal digits (the \d of re, Unicode digits included) on the first count
@@ -60,5 +78,15 @@ std::vector<std::string_view> site_tag_words(std::string_view site_tag,
 std::vector<std::string_view> parse_ap_names_from_tag_summary(std::string_view output,
                                                               std::string_view site_tag,
                                                               const ParseContext& ctx);
+
+/// Whether the text holds a control character (category Cc: U+0000-U+001F and U+007F-U+009F),
+/// which typed into the controller's command line would end the command or start another.
+bool has_control_character(std::string_view text);
+
+/// Why a site tag cannot be the filter of the controller's tag summary, as the message of the
+/// error that refuses it, or nullopt when it can: a control character, or no word at all (empty
+/// or only whitespace), which would select every AP of the controller.
+std::optional<std::string> site_tag_refusal(std::string_view site_tag,
+                                            const pyglue::text::UnicodeDb& db);
 
 }  // namespace sweep::controller

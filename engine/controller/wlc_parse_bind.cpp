@@ -1,9 +1,10 @@
 // engine/controller/wlc_parse_bind.cpp: WlcParse, the class of the controller output parsers.
+#include "engine/controller/wlc_parse_bind.h"
+
 #include <optional>
 #include <unordered_map>
 
 #include "engine/bindings.h"
-#include "engine/controller/wlc_parse.h"
 #include "pyglue/unicode_db.h"
 
 namespace sweep {
@@ -14,8 +15,6 @@ using pyglue::Args;
 using pyglue::Kind;
 
 constexpr const char* kOwner = "WlcParse";
-// Below this size the parse is quicker than giving the GIL away and taking it back.
-constexpr std::size_t kReleaseGilFrom = 16 * 1024;
 
 bool lowered_starts_with_count_prefix(std::string_view line) {
   py::gil_scoped_acquire gil;
@@ -51,7 +50,7 @@ template <typename Parse>
 auto parse_text(const Utf8Argument& output, Parse&& parse) {
   const ParseContext ctx{pyglue::python_unicode_db(), lowered_starts_with_count_prefix};
   std::optional<py::gil_scoped_release> released;
-  if (output.size() >= kReleaseGilFrom) released.emplace();  // pure parsing of a large output
+  if (controller::worth_releasing_gil(output.size())) released.emplace();  // pure parsing
   return parse(ctx);
 }
 
@@ -103,6 +102,11 @@ py::object parse_ap_names_from_tag_summary(Args& a) {
 }
 
 }  // namespace
+
+py::object send_query(const py::object& conn, const controller::Query& query, const py::str& tail) {
+  return conn.attr("send_command")(to_str(query.command) + tail,
+                                   py::arg("read_timeout") = query.read_timeout);
+}
 
 void bind_wlc_parse(const ModuleContext& ctx) {
   auto output = [] { return pyglue::arg("output", Kind::str); };

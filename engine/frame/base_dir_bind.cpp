@@ -1,5 +1,6 @@
 // engine/frame/base_dir_bind.cpp: get_app_base_dir, the folder that holds confd/ and data/.
 #include "engine/bindings.h"
+#include "engine/frame/paths.h"
 
 namespace sweep {
 namespace {
@@ -12,20 +13,18 @@ constexpr const char* kBaseDirDoc =
     "    - script folder when running source\n"
     "    ";
 
-py::object app_base_dir(const py::dict& g) {
+py::object get_app_base_dir(const py::dict& g) {
   py::object sys = global(g, "sys");
   py::object path_type = global(g, "Path");
   if (py::bool_(py::getattr(sys, "frozen", py::bool_(false)))) {
     py::object exe = path_type(sys.attr("executable")).attr("resolve")();
     py::object folder = exe.attr("parent");
-    py::object folder_name = folder.attr("name");
-    py::object parent_name = folder.attr("parent").attr("name");
-    bool in_bundle = folder_name.equal(py::str("MacOS")) && parent_name.equal(py::str("Contents"));
-    if (!in_bundle) return folder;
-    // The folder that holds the .app bundle; a bundle directly under the root has none, and
-    // the root is the closest sound answer.
     py::sequence parents = exe.attr("parents");
-    return py::len(parents) > 3 ? parents[3] : parents[py::len(parents) - 1];
+    std::optional<std::size_t> ancestor =
+        bundle_base_ancestor(pyglue::utf8(folder.attr("name")),
+                             pyglue::utf8(folder.attr("parent").attr("name")), py::len(parents));
+    if (!ancestor) return folder;
+    return parents[*ancestor];
   }
   return path_type(global(g, "__file__")).attr("resolve")().attr("parent");
 }
@@ -36,7 +35,7 @@ void bind_base_dir(const ModuleContext& ctx) {
   ctx.def({"get_app_base_dir",
            {},
            std::nullopt,
-           [g = ctx.globals](pyglue::Args&) { return app_base_dir(g); },
+           [g = ctx.globals](pyglue::Args&) { return get_app_base_dir(g); },
            kBaseDirDoc});
 }
 

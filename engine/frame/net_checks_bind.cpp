@@ -1,7 +1,7 @@
 // engine/frame/net_checks_bind.cpp: _is_ipv4 and ssh_port_open, the yes-or-no network checks
 // made before an SSH login.
 #include "engine/bindings.h"
-#include "engine/frame/ipv4.h"
+#include "engine/frame/net_checks.h"
 #include "engine/frame/ordinary_error.h"
 
 namespace sweep {
@@ -28,14 +28,16 @@ py::object ssh_port_open(const py::dict& g, Args& a) {
   }
 }
 
+py::object is_ipv4(Args& a) {
+  // The UTF-8 form of a text with an embedded NUL or a lone surrogate is never a dotted quad, as
+  // the runtime's conversion rejects such text.
+  return py::bool_(is_dotted_quad(pyglue::utf8(a[0])));
+}
+
 }  // namespace
 
 void bind_net_checks(const ModuleContext& ctx) {
-  ctx.def({"_is_ipv4", {pyglue::arg("s", pyglue::Kind::str)}, "bool", [](Args& a) -> py::object {
-             // The UTF-8 form of a text with an embedded NUL or a lone surrogate is never a
-             // dotted quad, as the runtime's conversion rejects such text.
-             return py::bool_(is_ipv4(pyglue::utf8(a[0])));
-           }});
+  ctx.def({"_is_ipv4", {pyglue::arg("s", pyglue::Kind::str)}, "bool", is_ipv4});
   ctx.def({"ssh_port_open",
            {pyglue::arg("ip"), pyglue::arg("port").defaults_to(py::int_(22)),
             pyglue::arg("timeout").defaults_to(py::int_(5))},

@@ -1,13 +1,16 @@
-// engine/frame/paths_bind.cpp: ensure_dir, today_data_dir and _safe_write_append, the folder and
-// file helpers of the host and of the engine's writers.
+// engine/frame/paths_bind.cpp: ensure_dir, today_data_dir, _safe_write_append and
+// _safe_filename, the folder and file helpers of the host and of the engine's writers.
+#include "engine/frame/paths_bind.h"
+
 #include "engine/bindings.h"
+#include "engine/frame/paths.h"
+#include "engine/polling/py_values.h"
+#include "pyglue/unicode_db.h"
 
 namespace sweep {
 namespace {
 
 using pyglue::Args;
-
-py::object builtin(const char* name) { return py::module_::import("builtins").attr(name); }
 
 void make_folders(py::object path) {
   path.attr("mkdir")(py::arg("parents") = true, py::arg("exist_ok") = true);
@@ -18,15 +21,7 @@ py::object ensure_dir(const py::dict& g, Args& a) {
   return a[0];
 }
 
-/// DATA_ROOT/YYYY/MM/DD of the current local date, created with its parents.
-py::object today_data_dir(const py::dict& g) {
-  py::object now = global(g, "datetime").attr("now")();
-  py::object format = builtin("format");
-  py::object folder = global(g, "Path")(global(g, "DATA_ROOT")) / format(now.attr("year"), "04d") /
-                      format(now.attr("month"), "02d") / format(now.attr("day"), "02d");
-  make_folders(folder);
-  return py::str(folder);
-}
+py::object today_data_dir(const py::dict& g) { return py::str(make_today_folder(g)); }
 
 /// Appends `text` to the file in text mode, so the platform's line ends apply and characters
 /// that UTF-8 cannot carry (lone surrogates) are dropped.
@@ -51,7 +46,23 @@ py::object safe_write_append(const py::dict& g, Args& a) {
   return py::none();
 }
 
+py::object safe_filename(Args& a) {
+  return pyglue::from_utf8(safe_filename_stem(pyglue::utf8(a[0]), pyglue::python_unicode_db()));
+}
+
 }  // namespace
+
+py::object make_today_folder(const py::dict& g) {
+  py::object now = global(g, "datetime").attr("now")();
+  py::object folder = global(g, "Path")(global(g, "DATA_ROOT"));
+  for (const std::string& name :
+       date_folder_names(py::cast<long>(now.attr("year")), py::cast<long>(now.attr("month")),
+                         py::cast<long>(now.attr("day")))) {
+    folder = folder / py::str(name);
+  }
+  make_folders(folder);
+  return folder;
+}
 
 void bind_paths(const ModuleContext& ctx) {
   const py::dict& g = ctx.globals;
@@ -63,6 +74,11 @@ void bind_paths(const ModuleContext& ctx) {
            {pyglue::arg("path"), pyglue::arg("text", pyglue::Kind::str)},
            std::nullopt,
            [g](Args& a) { return safe_write_append(g, a); }});
+}
+
+// Start-up defines _safe_filename after the other helpers, so it has its own entry point.
+void bind_safe_filename(const ModuleContext& ctx) {
+  ctx.def({"_safe_filename", {pyglue::arg("name", pyglue::Kind::str)}, "str", safe_filename});
 }
 
 }  // namespace sweep

@@ -1,7 +1,7 @@
 // engine/polling/ap_session.cpp: the netmiko device type of an AP and the send fallback.
 #include "engine/polling/ap_session.h"
 
-#include "engine/frame/model_fragments.h"
+#include "engine/frame/ap_rows.h"
 
 namespace sweep {
 

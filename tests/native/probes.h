@@ -10,5 +10,6 @@ namespace probes {
 void bind_text_probe(pybind11::module_& m);
 /// Sample callables of pyglue's function type, one per argument convention.
 void bind_function_probe(pybind11::module_& m);
+void bind_config_controller_probe(pybind11::module_& m);  // engine object, store, controller
 
 }  // namespace probes

@@ -1,9 +1,9 @@
-// engine/frame/ipv4.cpp: recognising a plain dotted-quad IPv4 address.
-#include "engine/frame/ipv4.h"
+// engine/frame/net_checks.cpp: the checks made before an SSH login.
+#include "engine/frame/net_checks.h"
 
 namespace sweep {
 
-bool is_ipv4(std::string_view text) {
+bool is_dotted_quad(std::string_view text) {
   // The strict conversion of glibc and the BSDs (inet_pton4): no shorter forms, no hexadecimal
   // or octal parts, and a part may start with 0 only when it is 0 itself.
   int parts = 0;

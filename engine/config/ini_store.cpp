@@ -1,6 +1,5 @@
-// engine/config/legacy_config.cpp: the old flat "key: value" configuration file and the INI
-// sections it converts into.
-#include "engine/config/legacy_config.h"
+// engine/config/ini_store.cpp: the rules of IniStore's file.
+#include "engine/config/ini_store.h"
 
 #include <map>
 
@@ -45,17 +44,32 @@ Settings read_settings(std::string_view text, const pyglue::text::UnicodeDb& db)
 std::vector<LegacySection> convert_legacy_config(std::string_view text,
                                                  const pyglue::text::UnicodeDb& db) {
   const Settings settings = read_settings(text, db);
-  auto value = [&](const char* key, const char* fallback = "") {
-    auto found = settings.find(std::string_view(key));
-    return std::make_pair(std::string(key), found == settings.end() ? fallback : found->second);
+  auto value = [&](std::string_view key, std::string_view fallback = "") {
+    auto found = settings.find(key);
+    return std::make_pair(std::string(key),
+                          found == settings.end() ? std::string(fallback) : found->second);
   };
+  const auto& [wlc, ap, ftp] = kStoreSections;
   return {
-      {"WLC", {value("WlcIpaddr"), value("wlc_user"), value("wlc_pasw")}},
-      {"AP", {value("ap_user"), value("ap_pasw"), value("ap_enable")}},
-      {"FTP",
+      {std::string(wlc), {value("WlcIpaddr"), value("wlc_user"), value("wlc_pasw")}},
+      {std::string(ap), {value("ap_user"), value("ap_pasw"), value("ap_enable")}},
+      {std::string(ftp),
        {value("ftp_addr"), value("ftp_path"), value("ftp_user"), value("ftp_pasw"),
-        value("scp_port", "22")}},
+        value(kScpPortDefault.key, kScpPortDefault.value)}},
   };
+}
+
+SaveModes save_modes(std::optional<unsigned> existing) {
+  if (!existing) return {kOwnerOnlyMode, kOwnerOnlyMode};
+  return {*existing & kOwnerOnlyMode, *existing};
+}
+
+std::string legacy_backup_path(std::string_view path) { return std::string(path) + ".legacy.bak"; }
+
+unsigned permission_bits(unsigned long st_mode) { return st_mode & 07777u; }
+
+std::string temporary_path(std::string_view target, std::string_view tag) {
+  return std::string(target) + "." + std::string(tag) + ".tmp";
 }
 
 }  // namespace sweep

@@ -1,13 +1,16 @@
-// engine/controller/engine_object_bind.cpp: the engine object: its run folder, configuration
-// store, log and progress outlets, and shutdown.
-#include <algorithm>
+// engine/engine_object_bind.cpp: the engine object: its run folder, configuration store, log and
+// progress outlets, and shutdown.
 #include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
 
 #include "engine/bindings.h"
+#include "engine/engine_object.h"
 #include "engine/frame/ordinary_error.h"
+#include "engine/frame/paths_bind.h"
+#include "engine/messages.h"
+#include "engine/polling/py_values.h"
 
 namespace sweep {
 namespace {
@@ -17,86 +20,65 @@ using pyglue::Kind;
 
 constexpr const char* kOwner = "SweepCore";
 
-py::object kw_mkdir(py::object path) {
-  return path.attr("mkdir")(py::arg("parents") = true, py::arg("exist_ok") = true);
-}
-
-/// The numbers of the run folders already in `date_dir` (RUN3 -> 3; unconvertible names skipped).
-std::vector<py::object> existing_run_numbers(const py::dict& g, py::object date_dir) {
-  std::vector<py::object> numbers;
-  py::object int_type = py::module_::import("builtins").attr("int");
+/// The numbers of the run folders already in `date_dir`, as str(int()) writes them: RUN3 gives
+/// "3"; a name whose rest int() refuses is skipped.
+std::vector<std::string> existing_run_numbers(const py::dict& g, const py::object& date_dir) {
+  std::vector<std::string> numbers;
+  py::object int_type = builtin("int");
   for (py::handle name : global(g, "os").attr("listdir")(date_dir)) {
-    py::str text = py::reinterpret_borrow<py::str>(name);
-    if (!py::bool_(date_dir.attr("__truediv__")(text).attr("is_dir")())) continue;
-    if (!py::bool_(text.attr("startswith")("RUN"))) continue;
-    try {
-      numbers.push_back(int_type(text.attr("replace")("RUN", "")));
-    } catch (py::error_already_set& e) {
-      if (!is_ordinary(e)) throw;
-    }
+    if (!py::bool_(date_dir.attr("__truediv__")(name).attr("is_dir")())) continue;
+    std::optional<std::string> text = run_number_text(pyglue::utf8(name));
+    if (!text) continue;
+    ignoring_ordinary_errors(
+        [&] { numbers.push_back(text_form(int_type(pyglue::from_utf8(*text)))); });
   }
   return numbers;
 }
 
 /// Creates the next run folder exclusively: when another engine took a number a moment earlier
-/// (or a file carries the name), the next number is tried.
-py::object create_run_folder(py::object date_dir, py::object number, py::object& run_id) {
-  py::object file_exists = py::module_::import("builtins").attr("FileExistsError");
+/// (or a file carries the name), the next number is tried. Gives the folder's run id.
+py::str create_run_folder(const py::object& date_dir, std::string number, py::object& run_dir) {
+  py::object file_exists = builtin("FileExistsError");
   for (;;) {
-    run_id = py::str("RUN") + py::str(number);
-    py::object run_dir = date_dir.attr("__truediv__")(run_id);
+    py::str id = pyglue::from_utf8(run_id(number));
+    run_dir = date_dir.attr("__truediv__")(id);
     try {
       run_dir.attr("mkdir")(py::arg("parents") = true, py::arg("exist_ok") = false);
-      return run_dir;
+      return id;
     } catch (py::error_already_set& e) {
       if (!e.matches(file_exists)) throw;
     }
-    number = number + py::int_(1);
+    number = next_run_number({number});
   }
 }
 
 py::object init(const py::dict& g, Args& a) {
   py::object self = a[0];
-  py::object os = global(g, "os");
-  os.attr("makedirs")(global(g, "CONFD"), py::arg("exist_ok") = true);
-  py::object now = global(g, "datetime").attr("now")();
-  py::object fmt = py::module_::import("builtins").attr("format");
-  py::object date_dir = global(g, "Path")(global(g, "DATA_ROOT"))
-                            .attr("__truediv__")(fmt(now.attr("year"), "04d"))
-                            .attr("__truediv__")(fmt(now.attr("month"), "02d"))
-                            .attr("__truediv__")(fmt(now.attr("day"), "02d"));
-  kw_mkdir(date_dir);
-
-  std::vector<py::object> numbers = existing_run_numbers(g, date_dir);
-  py::object next = py::int_(1);
-  if (!numbers.empty()) {
-    py::object largest = numbers.front();
-    for (const py::object& n : numbers) {
-      if (n > largest) largest = n;
-    }
-    next = largest + py::int_(1);
-  }
-  py::object run_id;
-  py::object run_dir = create_run_folder(date_dir, next, run_id);
+  global(g, "os").attr("makedirs")(global(g, "CONFD"), py::arg("exist_ok") = true);
+  py::object date_dir = make_today_folder(g);
+  py::object run_dir;
+  self.attr("run_id") =
+      create_run_folder(date_dir, next_run_number(existing_run_numbers(g, date_dir)), run_dir);
   py::str data_dir(run_dir);
-  self.attr("run_id") = run_id;
   self.attr("data_dir") = data_dir;
-  py::str ini_path(global(g, "Path")(global(g, "CONFD")).attr("__truediv__")("config.ini"));
+  py::str ini_path(global(g, "Path")(global(g, "CONFD")) /
+                   pyglue::from_utf8(std::string(kConfigFileName)));
   self.attr("ini") = global(g, "IniStore")(ini_path);
   self.attr("log_cb") = a[1];
   self.attr("progress_cb") = a[2];
   self.attr("ap_update_cb") = a[3];
-  self.attr("_log")(py::str("[ENGINE] Using data directory: ") + data_dir);
+  const std::string data_dir_text = pyglue::utf8(data_dir);
+  self.attr("_log")(pyglue::from_utf8(messages::using_data_directory(data_dir_text)));
   self.attr("success") = 0;
   self.attr("failed") = 0;
   self.attr("_shutdown_event") = global(g, "threading").attr("Event")();
   self.attr("executor") = py::none();
   self.attr("_open_sessions") = py::list();
-  self.attr("operation") = "WLC & AP";
-  self.attr("workflow") = "";
-  py::object print = py::module_::import("builtins").attr("print");
-  print("DEBUG DATA DIR:", data_dir);
-  print("DEBUG BASE DIR:", py::str(global(g, "BASE_DIR")));
+  self.attr("operation") = pyglue::from_utf8(std::string(kInitialOperation));
+  self.attr("workflow") = pyglue::from_utf8(std::string(kInitialWorkflow));
+  py::object print = builtin("print");
+  print(pyglue::from_utf8(messages::debug_data_dir(data_dir_text)));
+  print(pyglue::from_utf8(messages::debug_base_dir(text_form(global(g, "BASE_DIR")))));
   return py::none();
 }
 
@@ -105,7 +87,7 @@ py::object log(Args& a) {
   if (py::bool_(cb)) {
     cb(a[1]);
   } else {
-    py::module_::import("builtins").attr("print")(a[1]);
+    builtin("print")(a[1]);
   }
   return py::none();
 }
@@ -135,14 +117,10 @@ struct SessionQueue {
   std::optional<py::error_already_set> failure;
 };
 
-/// How many sessions are ended at once.
-constexpr std::size_t kEndingThreads = 32;
-
-/// Ends every session. A netmiko disconnect() waits up to about 10 seconds for a prompt when a
-/// worker is reading on the same session, so one session after the other a shutdown could hang
-/// the host for minutes; several threads bound it to about one such wait.
+/// Ends every session, side by side on session_ending_threads() threads, or on this one.
 void end_sessions(const py::dict& g, std::vector<py::object> sessions) {
-  if (sessions.size() <= 1) {
+  const std::size_t thread_count = session_ending_threads(sessions.size());
+  if (thread_count == 0) {
     for (const py::object& session : sessions) end_session(session);
     return;
   }
@@ -161,7 +139,7 @@ void end_sessions(const py::dict& g, std::vector<py::object> sessions) {
   });
   std::vector<py::object> threads;
   py::object thread_type = global(g, "threading").attr("Thread");
-  for (std::size_t k = 0; k < std::min(kEndingThreads, queue->sessions.size()); ++k) {
+  for (std::size_t k = 0; k < thread_count; ++k) {
     threads.push_back(thread_type(py::arg("target") = work, py::arg("daemon") = true));
     threads.back().attr("start")();
   }

@@ -1,4 +1,4 @@
-// engine/frame/ipv4.h: recognising a plain dotted-quad IPv4 address.
+// engine/frame/net_checks.h: the checks made before an SSH login: a plain dotted-quad IPv4 address.
 #pragma once
 
 #include <string_view>
@@ -7,6 +7,6 @@ namespace sweep {
 
 /// Whether `text` is an IPv4 address as inet_pton(AF_INET) accepts it: exactly four decimal
 /// parts of 0 to 255 without leading zeros, joined by single dots, with nothing around them.
-bool is_ipv4(std::string_view text);
+bool is_dotted_quad(std::string_view text);
 
 }  // namespace sweep

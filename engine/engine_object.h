@@ -1,0 +1,37 @@
+// engine/engine_object.h: the engine object's rules: the numbering of its run folder, the modes it
+// starts in and how many sessions its shutdown ends at once.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sweep {
+
+/// The name of the configuration file in CONFD.
+inline constexpr std::string_view kConfigFileName = "config.ini";
+
+/// The modes of a new engine: `operation` and `workflow` until the host sets them.
+inline constexpr std::string_view kInitialOperation = "WLC & AP";
+inline constexpr std::string_view kInitialWorkflow = "";
+
+/// The text whose int() is the number of the run folder named `folder_name`: the name with every
+/// "RUN" removed ("RUN2RUN3" gives "23"), or nullopt for a name that does not begin with "RUN"
+/// (case-sensitive) and so is no run folder.
+std::optional<std::string> run_number_text(std::string_view folder_name);
+
+/// The number of a new run folder, given the numbers of those present as str(int()) writes them
+/// (an optional "-", then digits without leading zeros): the largest plus one, or "1" when there
+/// are none. Exact for numbers of any size.
+std::string next_run_number(const std::vector<std::string>& numbers);
+
+/// The run id and folder name of run `number` (decimal text): "RUN" followed by the number.
+std::string run_id(std::string_view number);
+
+/// How many threads a shutdown starts to end `sessions` sessions: none for one session or none
+/// (it is ended on the caller's thread), otherwise one per session up to 32.
+std::size_t session_ending_threads(std::size_t sessions);
+
+}  // namespace sweep

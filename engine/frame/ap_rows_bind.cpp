@@ -1,0 +1,72 @@
+// engine/frame/ap_rows_bind.cpp: ApRow, the record of one AP as the controller lists it, and the
+// glue of the rules that choose and list rows.
+#include "engine/frame/ap_rows_bind.h"
+
+#include "engine/bindings.h"
+#include "engine/frame/ap_rows.h"
+#include "engine/frame/ordinary_error.h"
+#include "engine/polling/py_values.h"
+
+namespace sweep {
+namespace {
+
+void write_ap_list_file(const py::object& path, const std::vector<std::string>& lines) {
+  py::object file = builtin("open")(path, "w", py::arg("encoding") = "utf-8");
+  try {
+    for (const std::string& line : lines) file.attr("write")(pyglue::from_utf8(line));
+  } catch (...) {
+    // The write's error is the one to report; a failing close behind it adds nothing.
+    ignoring_ordinary_errors([&] { file.attr("close")(); });
+    throw;
+  }
+  file.attr("close")();
+}
+
+}  // namespace
+
+std::vector<std::string> model_fragments(const py::dict& g) {
+  std::vector<std::string> fragments;
+  for (py::handle fragment : global(g, "QCA_PREFIXES")) {
+    if (!PyUnicode_Check(fragment.ptr())) {
+      PyErr_Format(PyExc_TypeError, "'in <string>' requires string as left operand, not %s",
+                   Py_TYPE(fragment.ptr())->tp_name);
+      throw py::error_already_set();
+    }
+    fragments.push_back(pyglue::utf8(fragment));
+  }
+  return fragments;
+}
+
+py::list flash_models_only(const py::dict& g, const py::list& rows) {
+  std::vector<std::string> fragments = model_fragments(g);
+  py::list kept;
+  for (py::handle row : rows) {
+    std::string upper = pyglue::utf8(row.attr("model").attr("upper")());
+    if (matches_any_fragment(upper, fragments)) kept.append(row);
+  }
+  return kept;
+}
+
+py::object write_ap_list(const py::dict& g, const py::object& engine, std::string_view name,
+                         const std::vector<std::string>& lines) {
+  py::object join = global(g, "os").attr("path").attr("join");
+  py::str file_name = pyglue::from_utf8(std::string(name));
+  py::object path = join(global(g, "CONFD"), file_name);
+  write_ap_list_file(path, lines);
+  write_ap_list_file(join(engine.attr("data_dir"), file_name), lines);
+  return path;
+}
+
+void bind_ap_row(const ModuleContext& ctx) {
+  // A real dataclass, made by the dataclass decorator bound in the namespace, so that the
+  // record has exactly its generated constructor, repr, equality and docstring, and no hash.
+  py::dict annotations;
+  for (const char* field : {"ip", "model", "name", "site_tag"}) annotations[field] = "str";
+  py::dict ns;
+  ns["__annotations__"] = annotations;
+  ns["site_tag"] = "";
+  py::object cls = make_class("ApRow", py::tuple(), ns);
+  ctx.bind("ApRow", global(ctx.globals, "dataclass")(cls));
+}
+
+}  // namespace sweep

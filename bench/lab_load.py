@@ -6,7 +6,7 @@ failure is counted (the lab must give none). The figure is the ratio of the wall
 threads to the ideal one (a single-thread session's time x sessions / threads), measured in the
 same run, with the CPU seconds of the lab process and of this client process beside it.
 
-    python bench/lab_load.py [--sessions 1000] [--threads 100]
+    python -m bench.lab_load [--sessions 1000] [--threads 100]
 """
 
 from __future__ import annotations
@@ -17,9 +17,6 @@ import resource
 import sys
 import time
 from concurrent.futures import ThreadPoolExecutor
-from pathlib import Path
-
-sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
 
 from airtrace.lab import LabSetup, enter_private_netns, start_lab  # noqa: E402
 

@@ -6,7 +6,8 @@ from __future__ import annotations
 import inspect
 
 import pytest
-from engine_loader import engine_module
+
+from tests.engine_loader import engine_module
 
 SWEEP_SURFACE = {
     "get_app_base_dir": "()",

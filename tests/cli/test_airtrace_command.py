@@ -10,11 +10,11 @@ import subprocess
 import time
 
 import pytest
-from airtrace_runner import airtrace, airtrace_argv, airtrace_env
 
 from airtrace.lab import Fault, LabSetup
 from airtrace.lab import faults as f
 from airtrace.lab.config_ini import write_config_ini
+from tests.airtrace_runner import airtrace, airtrace_argv, airtrace_env
 
 
 @pytest.fixture(scope="module")

@@ -18,12 +18,12 @@ from html.parser import HTMLParser
 from pathlib import Path
 
 import pytest
-from engine_loader import engine_module
 
 from airtrace.cli.command_lists import FLASH_CHECK_COMMANDS
 from airtrace.cli.recovery import NO_ACTION_NEEDED, NOT_CHECKED, RECOVERY_ORDER
 from airtrace.lab import recovery_group
 from airtrace.lab.config_ini import write_config_ini
+from tests.engine_loader import engine_module
 
 HOSTILE = '<script>alert(1)</script>&amp;"'
 FLASH_CHECK = "AP Flash Checker"

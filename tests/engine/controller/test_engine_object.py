@@ -9,14 +9,9 @@ from types import SimpleNamespace
 
 import pytest
 
+from tests.fakes import ClosingSession, RecordingStore
+
 DAY = ("2025", "03", "05")
-
-
-class RecordingStore:
-    """Stands in for IniStore: records the path it was opened on."""
-
-    def __init__(self, path):
-        self.path = path
 
 
 @pytest.fixture
@@ -249,22 +244,6 @@ def test_progress_without_a_callback_prints_nothing(eng_mod, capsys):
         eng._progress(50)
 
 
-class Session:
-    def __init__(self, log, name, disconnect_error=None, close_error=None):
-        self.log, self.name = log, name
-        self.disconnect_error, self.close_error = disconnect_error, close_error
-
-    def disconnect(self):
-        self.log.append(("disconnect", self.name))
-        if self.disconnect_error:
-            raise self.disconnect_error
-
-    def close(self):
-        self.log.append(("close", self.name))
-        if self.close_error:
-            raise self.close_error
-
-
 def test_shutdown_on_a_fresh_engine_only_sets_the_event(eng_mod):
     eng = build(eng_mod)
     assert eng.shutdown() is None
@@ -278,9 +257,11 @@ def test_shutdown_disconnects_every_session_with_close_as_fallback(eng_mod):
     log = []
     eng._open_sessions.extend(
         [
-            Session(log, "a", disconnect_error=OSError("gone")),
-            Session(log, "b", disconnect_error=EOFError(), close_error=AttributeError("close")),
-            Session(log, "c"),
+            ClosingSession(log, "a", disconnect_error=OSError("gone")),
+            ClosingSession(
+                log, "b", disconnect_error=EOFError(), close_error=AttributeError("close")
+            ),
+            ClosingSession(log, "c"),
         ]
     )
     eng.shutdown()
@@ -346,8 +327,8 @@ def test_shutdown_tolerates_odd_state(eng_mod, sessions):
 def test_shutdown_lets_an_interrupt_through(eng_mod, others):
     eng = build(eng_mod)
     log = []
-    eng._open_sessions.append(Session(log, "a", disconnect_error=KeyboardInterrupt()))
-    eng._open_sessions.extend(Session(log, str(i)) for i in range(others))
+    eng._open_sessions.append(ClosingSession(log, "a", disconnect_error=KeyboardInterrupt()))
+    eng._open_sessions.extend(ClosingSession(log, str(i)) for i in range(others))
     with pytest.raises(KeyboardInterrupt):
         eng.shutdown()
     assert ("close", "a") not in log

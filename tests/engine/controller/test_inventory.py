@@ -5,7 +5,7 @@ import os
 
 import pytest
 
-from .controller_fakes import CONNECT_LOG, read_bytes, text_file
+from tests.fakes import CONNECT_LOG, read_bytes, text_file
 
 SUMMARY = "\r\n".join(
     [

@@ -5,7 +5,7 @@ import os
 
 import pytest
 
-from .controller_fakes import CONNECT_LOG, read_bytes, text_file
+from tests.fakes import CONNECT_LOG, read_bytes, text_file
 
 TAG_SUMMARY = "Number of APs: 40\r\n\r\nAP Name  AP Mac          Site Tag Name\r\n" + "-" * 40
 # What "show ap tag summary | inc site-A" gives: the controller's order, not the inventory's.

@@ -6,7 +6,7 @@ from pathlib import Path
 
 import pytest
 
-from . import wlc_parse_reference as ref
+from tests.oracles import wlc_parse_reference as ref
 
 REAL_OUTPUTS = Path(__file__).parent / "real_outputs"
 

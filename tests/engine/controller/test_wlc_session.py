@@ -6,7 +6,7 @@ import os
 
 import pytest
 
-from .controller_fakes import CONNECT_LOG, WLC_IP, read_bytes, text_file
+from tests.fakes import CONNECT_LOG, WLC_IP, read_bytes, text_file
 
 RETRIES_EXHAUSTED = f"WLC {WLC_IP} connection failed after retries"
 HEADER = (

@@ -6,13 +6,8 @@ from concurrent.futures import ThreadPoolExecutor
 
 import pytest
 
-from .fakes import (
-    FakeFleet,
-    FakeIni,
-    _IniStore,
-    _safe_filename,
-    _safe_write_append,
-)
+from tests.fakes import FakeFleet, FakeIni, RecordingStore, safe_write_append
+from tests.oracles.safe_filename import safe_filename
 
 
 @pytest.fixture
@@ -62,9 +57,9 @@ def port_checks(sweep, monkeypatch):
 def file_helpers(sweep, monkeypatch):
     """The file helpers and the store class, where the module does not have them yet."""
     for name, value in [
-        ("_safe_filename", _safe_filename),
-        ("_safe_write_append", _safe_write_append),
-        ("IniStore", _IniStore),
+        ("_safe_filename", safe_filename),
+        ("_safe_write_append", safe_write_append),
+        ("IniStore", RecordingStore),
     ]:
         if not hasattr(sweep, name):
             monkeypatch.setattr(sweep, name, value, raising=False)

@@ -7,7 +7,7 @@ from types import SimpleNamespace
 
 import pytest
 
-from .fakes import INVENTORY, VERSION
+from tests.fakes import INVENTORY, VERSION
 
 IP = "10.0.0.1"
 NOW = datetime(2025, 3, 5, 14, 7, 9, 123456)

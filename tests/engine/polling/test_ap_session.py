@@ -2,7 +2,7 @@
 
 import pytest
 
-from .fakes import FakeAp, FakeChannel, FakeIni, FakeSession, FakeTransport
+from tests.fakes import FakeAp, FakeApSession, FakeChannel, FakeIni, FakeTransport
 
 
 @pytest.mark.parametrize(
@@ -64,7 +64,7 @@ def test_ap_connect_params_rejects_what_is_not_text(engine, ip, model):
 
 
 def session(outputs=None, **by_command):
-    return FakeSession(FakeAp(outputs={**(outputs or {}), **by_command}), {})
+    return FakeApSession(FakeAp(outputs={**(outputs or {}), **by_command}), {})
 
 
 def test_ap_send_command_returns_the_prompt_based_output(engine):

@@ -2,7 +2,7 @@
 
 import pytest
 
-from .fakes import FakeIni
+from tests.fakes import FakeIni
 
 SFTP = {"ftp_proto": "SFTP", "ftp_user": "fu", "ftp_pasw": "fp"}
 SFTP_LOGIN = ["ip sftp username fu", "ip sftp password fp"]

@@ -5,7 +5,7 @@ from pathlib import Path
 
 import pytest
 
-from .fakes import FakeIni
+from tests.fakes import FakeIni
 
 PLACEHOLDER = ("", "", "")
 

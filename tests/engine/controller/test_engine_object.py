@@ -10,6 +10,7 @@ from types import SimpleNamespace
 import pytest
 
 from tests.fakes import ClosingSession, RecordingStore
+from tests.public_surface import SWEEP_SURFACE, annotations
 
 DAY = ("2025", "03", "05")
 
@@ -336,11 +337,7 @@ def test_shutdown_lets_an_interrupt_through(eng_mod, others):
 
 def test_engine_signatures(eng_mod):
     cls = eng_mod.SweepCore
-    assert str(inspect.signature(cls.__init__)) == (
-        "(self, log_cb: 'Optional[Callable[[str], None]]' = None, "
-        "progress_cb: 'Optional[Callable[[int], None]]' = None, "
-        "ap_update_cb: 'Optional[Callable[[int, str, str, str, str], None]]' = None)"
-    )
-    assert cls._log.__annotations__ == {"msg": "str"}
-    assert cls._progress.__annotations__ == {"pct": "int"}
+    assert str(inspect.signature(cls.__init__)) == SWEEP_SURFACE["SweepCore.__init__"]
+    assert cls._log.__annotations__ == annotations(SWEEP_SURFACE["SweepCore._log"])
+    assert cls._progress.__annotations__ == annotations(SWEEP_SURFACE["SweepCore._progress"])
     assert cls.shutdown.__qualname__ == "SweepCore.shutdown"

@@ -3,6 +3,7 @@
 import pytest
 
 from tests.fakes import FakeAp, FakeApSession, FakeChannel, FakeIni, FakeTransport
+from tests.public_surface import SWEEP_SURFACE, annotations
 
 
 @pytest.mark.parametrize(
@@ -164,4 +165,4 @@ def test_ap_send_command_is_a_static_method(sweep):
     fn = sweep.SweepCore._ap_send_command
     assert fn(session(x="out"), cmd="x", read_timeout=5) == "out"
     assert fn.__qualname__ == "SweepCore._ap_send_command"
-    assert fn.__annotations__ == {"cmd": "str", "read_timeout": "int", "return": "str"}
+    assert fn.__annotations__ == annotations(SWEEP_SURFACE["SweepCore._ap_send_command"])

@@ -3,6 +3,7 @@
 import pytest
 
 from tests.oracles.special_commands import special_cmd_check as reference
+from tests.public_surface import SWEEP_SURFACE, annotations
 
 REJECTION = (
     "[SLEEP] *** Invalid sleep value: {}s. Maximum allowed is 3600s (1 hour). Command skipped."
@@ -91,4 +92,4 @@ def test_special_cmd_check_accepts_exact_text_only(engine, cmd):
 def test_special_cmd_check_docstring_and_signature(sweep):
     fn = sweep.SweepCore.SpecialCmdCheck
     assert fn.__doc__ == DOC
-    assert fn.__annotations__ == {"cmd": "str"}
+    assert fn.__annotations__ == annotations(SWEEP_SURFACE["SweepCore.SpecialCmdCheck"])

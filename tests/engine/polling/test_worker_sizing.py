@@ -4,6 +4,8 @@ import math
 
 import pytest
 
+from tests.public_surface import SWEEP_SURFACE, annotations
+
 WORKER_TABLE = [
     (-5, 1),
     (0, 1),
@@ -49,5 +51,5 @@ def test_compute_max_workers_rejects_what_is_no_number(sweep, count):
 
 def test_compute_max_workers_signature(sweep):
     fn = sweep.compute_max_workers
-    assert fn.__annotations__ == {"ap_filtered_cnt": "int", "return": "int"}
+    assert fn.__annotations__ == annotations(SWEEP_SURFACE["compute_max_workers"])
     assert fn(ap_filtered_cnt=60) == 30

@@ -59,7 +59,7 @@ def baseline_poll(lab, rows, workers: int, out: Path, prefixes) -> list[str]:
         return "Success"
 
     with ThreadPoolExecutor(max_workers=workers) as pool:
-        return list(pool.map(poll, rows))
+        return list(pool.map(poll, rows, timeout=3600))
 
 
 def cpu_seconds() -> float:

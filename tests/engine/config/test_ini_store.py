@@ -263,6 +263,7 @@ def test_file_without_read_permission_raises_and_is_not_overwritten(tmp_path):
         capture_output=True,
         text=True,
         env=os.environ,
+        timeout=120,
     )
     assert result.stdout.splitlines()[-1:] == ["PermissionError"], result.stderr
     path.chmod(0o600)

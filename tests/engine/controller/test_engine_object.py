@@ -105,7 +105,7 @@ def test_constructor_takes_the_next_number_when_another_engine_took_it(eng_mod, 
 
 def test_engines_built_at_once_get_their_own_run_folders(eng_mod):
     count = 8
-    barrier = threading.Barrier(count)
+    barrier = threading.Barrier(count, timeout=60)
     engines = []
 
     def make():
@@ -116,7 +116,8 @@ def test_engines_built_at_once_get_their_own_run_folders(eng_mod):
     for t in threads:
         t.start()
     for t in threads:
-        t.join()
+        t.join(timeout=60)
+    assert not any(t.is_alive() for t in threads)
     assert sorted(e.run_id for e in engines) == sorted(f"RUN{i}" for i in range(1, count + 1))
 
 

@@ -2,6 +2,7 @@
 helpers and thread pool replaced where the tests need it (the `clock` fixture is in
 tests/conftest.py)."""
 
+from concurrent import futures
 from concurrent.futures import ThreadPoolExecutor
 
 import pytest
@@ -18,9 +19,14 @@ def fleet(sweep, monkeypatch):
     return fleet
 
 
+# How long the polls a test left running may take to end once it is over.
+DRAIN_SECONDS = 60
+
+
 @pytest.fixture
 def pools(sweep, monkeypatch):
-    """Every pool the poller makes, with its max_workers; drained at the end of the test."""
+    """Every pool the poller makes, with its max_workers and the futures of its tasks; drained
+    at the end of the test (at most DRAIN_SECONDS)."""
     made = []
 
     class RecordingPool(ThreadPoolExecutor):
@@ -28,7 +34,13 @@ def pools(sweep, monkeypatch):
             super().__init__(*args, **kwargs)
             self.kwargs = kwargs
             self.shutdowns = []
+            self.futures = []
             made.append(self)
+
+        def submit(self, *args, **kwargs):
+            future = super().submit(*args, **kwargs)
+            self.futures.append(future)
+            return future
 
         def shutdown(self, wait=True, **kwargs):
             self.shutdowns.append(wait)
@@ -37,7 +49,9 @@ def pools(sweep, monkeypatch):
     monkeypatch.setattr(sweep, "ThreadPoolExecutor", RecordingPool)
     yield made
     for pool in made:
-        ThreadPoolExecutor.shutdown(pool, wait=True)
+        running = futures.wait(pool.futures, timeout=DRAIN_SECONDS).not_done
+        ThreadPoolExecutor.shutdown(pool, wait=not running, cancel_futures=True)
+        assert not running, f"{len(running)} polls still running {DRAIN_SECONDS} s after the test"
 
 
 @pytest.fixture

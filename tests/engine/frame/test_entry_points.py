@@ -11,15 +11,8 @@ class StrChild(str):
     pass
 
 
-FRAME_FUNCTIONS = [
-    "get_app_base_dir",
-    "ensure_dir",
-    "today_data_dir",
-    "_safe_write_append",
-    "_safe_filename",
-    "_is_ipv4",
-    "ssh_port_open",
-]
+# The frame's functions: the surface table's entries before the scrambling of secrets.
+FRAME_FUNCTIONS = list(SWEEP_SURFACE)[: list(SWEEP_SURFACE).index("_xor_bytes")]
 
 
 @pytest.mark.parametrize("name", FRAME_FUNCTIONS)

@@ -93,4 +93,4 @@ sanitize: sanitize-install test-system-packages
 	tools/run-sanitized $(SAN_PY) -m pytest -m "not slow" -p no:cacheprovider
 
 fuzz: sanitize-install
-	tools/run-sanitized $(SAN_PY) fuzz/run_all.py --seconds $(FUZZ_SECONDS)
+	tools/run-sanitized $(SAN_PY) -m fuzz.run_all --seconds $(FUZZ_SECONDS)

@@ -1,11 +1,11 @@
 """Benchmark of BootAudit.analyze_logs on a large run folder.
 
 Prints, for 2000 AP logs of about 40 KB each, the time of analyze_logs against the plain Python
-implementation of the same rules (bench/bootaudit_reference.py) and against reading every byte
-of the folder once. Targets: at least 30 times faster than the Python baseline, at most 3 times
+implementation of the same rules (tests/oracles/bootaudit_reference.py) and against reading every
+byte of the folder once. Targets: at least 30 times faster than the Python baseline, at most 3 times
 the time of one reading.
 
-    PYTHONPATH=build/dev:. .venv/bin/python bench/bootaudit_bench.py [--logs N] [--size BYTES]
+    PYTHONPATH=build/dev .venv/bin/python -m bench.bootaudit_bench [--logs N] [--size BYTES]
 """
 
 import argparse
@@ -13,15 +13,12 @@ import contextlib
 import io
 import os
 import shutil
-import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+import BootAudit
 
-import BootAudit  # noqa: E402
-
-from bench import bootaudit_logs, bootaudit_reference  # noqa: E402
+from tests.oracles import bootaudit_logs, bootaudit_reference
 
 
 def read_every_byte(folder: str) -> int:

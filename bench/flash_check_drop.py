@@ -6,7 +6,7 @@ results files), in a fresh process and working folder. The two contenders altern
 dropped, clean, dropped, ...) and the medians are compared; the extra time of the dropped run
 should stay under one read timeout of the command that the drop hits (120 s for "show version").
 
-    python bench/flash_check_drop.py [--aps 200] [--rounds 3] [--on "show version"]
+    python -m bench.flash_check_drop [--aps 200] [--rounds 3] [--on "show version"]
 """
 
 from __future__ import annotations
@@ -21,7 +21,6 @@ import time
 from pathlib import Path
 
 CHECKOUT = Path(__file__).resolve().parents[1]
-sys.path.insert(0, str(CHECKOUT))
 
 from airtrace.cli.host import LogSink, load_engine  # noqa: E402
 from airtrace.lab import Fault, LabSetup, build_fleet, enter_private_netns, start_lab  # noqa: E402

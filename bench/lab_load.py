@@ -6,7 +6,7 @@ failure is counted (the lab must give none). The figure is the ratio of the wall
 threads to the ideal one (a single-thread session's time x sessions / threads), measured in the
 same run, with the CPU seconds of the lab process and of this client process beside it.
 
-    python bench/lab_load.py [--sessions 1000] [--threads 100]
+    python -m bench.lab_load [--sessions 1000] [--threads 100]
 """
 
 from __future__ import annotations
@@ -17,9 +17,6 @@ import resource
 import sys
 import time
 from concurrent.futures import ThreadPoolExecutor
-from pathlib import Path
-
-sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
 
 from airtrace.lab import LabSetup, enter_private_netns, start_lab  # noqa: E402
 
@@ -27,6 +24,9 @@ enter_private_netns()  # before any thread
 
 from netmiko import ConnectHandler  # noqa: E402
 
+# The longest a session may take (its connection and read timeouts with room to spare): beyond
+# it the session counts as a failure.
+SESSION_LIMIT_SECONDS = 900
 # Model-number fragments for which the engine opens "cisco_xe" sessions (else "cisco_ios").
 XE_FRAGMENTS = ("9117", "9124", "9130", "9136", "9162", "9163", "9164", "9166", "9167", "9176")
 
@@ -67,7 +67,7 @@ def run(lab, count: int, threads: int) -> tuple[float, list[float], collections.
         futures = [pool.submit(one_session, lab, ap) for ap in aps]
         for future in futures:
             try:
-                durations.append(future.result())
+                durations.append(future.result(timeout=SESSION_LIMIT_SECONDS))
             except Exception as error:  # every failure is a finding: count it by kind
                 failures[f"{type(error).__name__}: {str(error).strip().splitlines()[0]}"] += 1
     return time.monotonic() - start, durations, failures

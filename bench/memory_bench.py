@@ -7,7 +7,7 @@ analyses a run folder of 20 logs of 40 KB. Prints the resident memory after the 
 (the baseline), at each quarter and at the end, and the end against the baseline (target: at
 most 1.05, no growth between the quarters).
 
-    PYTHONPATH=build/dev:. .venv/bin/python bench/memory_bench.py [--rounds N]
+    PYTHONPATH=build/dev .venv/bin/python -m bench.memory_bench [--rounds N]
 """
 
 import argparse
@@ -16,17 +16,14 @@ import io
 import os
 import resource
 import shutil
-import sys
 import tempfile
 from pathlib import Path
 
-sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+import BootAudit
 
-import BootAudit  # noqa: E402
-
-from airtrace.cli.host import LogSink, load_engine  # noqa: E402
-from bench import bootaudit_logs  # noqa: E402
-from bench.wlc_parse_bench import ap_summary, tag_summary  # noqa: E402
+from airtrace.cli.host import LogSink, load_engine
+from bench.wlc_parse_bench import ap_summary, tag_summary
+from tests.oracles import bootaudit_logs
 
 AP_COUNT = 2000
 LOGS = 20

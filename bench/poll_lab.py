@@ -6,20 +6,17 @@ file per AP: the least a user could write. Both runs poll the same lab in the sa
 figure is their ratio (target: at most 1.10). The lab's own CPU seconds during each run are
 printed beside it, to show where the time goes.
 
-    python bench/poll_lab.py [--aps 500]
+    python -m bench.poll_lab [--aps 500]
 """
 
 from __future__ import annotations
 
 import argparse
 import resource
-import sys
 import tempfile
 import time
 from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
-
-sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
 
 from airtrace.lab import LabSetup, enter_private_netns, start_lab  # noqa: E402
 
@@ -62,7 +59,7 @@ def baseline_poll(lab, rows, workers: int, out: Path, prefixes) -> list[str]:
         return "Success"
 
     with ThreadPoolExecutor(max_workers=workers) as pool:
-        return list(pool.map(poll, rows))
+        return list(pool.map(poll, rows, timeout=3600))
 
 
 def cpu_seconds() -> float:

@@ -1,19 +1,16 @@
 """WlcParse on a controller with 6000 APs against the same rules in plain Python.
 
-Run after a build: PYTHONPATH=build/dev:. .venv/bin/python bench/wlc_parse_bench.py
+Run after a build: PYTHONPATH=build/dev .venv/bin/python -m bench.wlc_parse_bench
 Prints the time of each parser and its ratio to the plain Python baseline of the same run
 (target: at least 10 times faster).
 """
 
-import sys
 import tempfile
 import timeit
 from pathlib import Path
 
-sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "tests" / "engine" / "controller"))
-import wlc_parse_reference as ref  # noqa: E402
-
-from airtrace.cli.host import LogSink, load_engine  # noqa: E402
+from airtrace.cli.host import LogSink, load_engine
+from tests.oracles import wlc_parse_reference as ref
 
 AP_COUNT = 6000
 MODELS = ["C9130AXI-B", "C9120AXI-B", "AIR-AP9166I-B", "C9136I-B", "AIR-CAP3702I-B-K9"]

@@ -6,13 +6,14 @@ differ on one input, and a `mutate(data, rng)` that edits an input the way its s
 are mixed in. A failing input is saved as build/fuzz/NAME/crash-<sha1> (also when a sanitizer
 stops the process), and libFuzzer's final statistics give the inputs per second.
 
-    python fuzz/fuzz_NAME.py [-max_total_time=SECONDS] [build/fuzz/NAME/crash-...]
+    python -m fuzz.fuzz_NAME [-max_total_time=SECONDS] [build/fuzz/NAME/crash-...]
+
+(run from the checkout's top folder, where the harnesses find the oracles in tests/oracles/).
 """
 
 from __future__ import annotations
 
 import contextlib
-import importlib
 import io
 import random
 import sys
@@ -22,11 +23,9 @@ from pathlib import Path
 
 import atheris
 
-ROOT = Path(__file__).resolve().parents[1]
-if str(ROOT) not in sys.path:
-    sys.path.insert(0, str(ROOT))
+from airtrace.cli.host import LogSink, load_engine
 
-from airtrace.cli.host import LogSink, load_engine  # noqa: E402
+ROOT = Path(__file__).resolve().parents[1]
 
 CORPUS = ROOT / "fuzz" / "corpus"
 OUT = ROOT / "build" / "fuzz"
@@ -42,14 +41,6 @@ def engine():
     """SweepCore, imported as the command line imports it, its folders in a scratch place."""
     base = scratch_folder()
     return load_engine(base, LogSink(base / "engine.log"))
-
-
-def oracle(folder: str, name: str):
-    """A plain-Python oracle kept elsewhere in the repository (its one copy), imported by module
-    name from its folder, with atheris' coverage instrumentation."""
-    sys.path.insert(0, str(ROOT / folder))
-    with atheris.instrument_imports():
-        return importlib.import_module(name)
 
 
 def outcome(fn: Callable, *args) -> tuple:

@@ -1,89 +1,25 @@
 """fuzz/fuzz_config_store.py: IniStore on arbitrary config.ini bytes: constructor, get, set, save
 and a second store on the saved file.
 
-The oracle is the runtime's own configparser, which the store keeps its settings in, with the
-store's rules written out here in plain Python: the file read as UTF-8 behind an optional
-byte-order mark, a file without a section header taken for the legacy flat form and converted,
-the default sections, and the old controller address key renamed. A file that the store refuses
-must be left as it was.
+The oracle is the store's rules written with the runtime's own configparser
+(tests/oracles/config_store.py). A file that the store refuses must be left as it was.
 """
 
-import configparser
-import io
 import os
 import random
-import sys
 from pathlib import Path
 
-sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
+import atheris
 
-from fuzz import driver  # noqa: E402
+from fuzz import driver
 
-LEGACY_SECTIONS = (
-    ("WLC", ("WlcIpaddr", "wlc_user", "wlc_pasw")),
-    ("AP", ("ap_user", "ap_pasw", "ap_enable")),
-    ("FTP", ("ftp_addr", "ftp_path", "ftp_user", "ftp_pasw", "scp_port")),
-)
+with atheris.instrument_imports():
+    from tests.oracles.config_store import contents, expected_store, is_secret, written
 
 SweepCore = driver.engine()
 FOLDER = driver.scratch_folder()
 PATH = str(FOLDER / "config.ini")
 BACKUP = PATH + ".legacy.bak"
-
-
-def new_parser() -> configparser.ConfigParser:
-    return configparser.ConfigParser(interpolation=None)
-
-
-def lines_of(data: bytes, errors: str = "strict") -> io.TextIOWrapper:
-    """The file's lines as a text-mode open() gives them."""
-    return io.TextIOWrapper(io.BytesIO(data), encoding="utf-8-sig", errors=errors)
-
-
-def legacy_settings(data: bytes) -> configparser.ConfigParser:
-    settings = {}
-    for line in lines_of(data, errors="ignore"):
-        line = line.strip()
-        if not line or line.startswith("#"):
-            continue
-        cut = ":" if ":" in line else "=" if "=" in line else None
-        if cut is not None:
-            key, _, value = line.partition(cut)
-            settings[key.strip()] = value.strip()
-    cfg = new_parser()
-    for section, keys in LEGACY_SECTIONS:
-        cfg[section] = {k: settings.get(k, "22" if k == "scp_port" else "") for k in keys}
-    return cfg
-
-
-def expected_store(data: bytes) -> configparser.ConfigParser:
-    cfg = new_parser()
-    try:
-        cfg.read_file(lines_of(data), source=PATH)
-    except configparser.MissingSectionHeaderError:
-        cfg = legacy_settings(data)
-    for section in ("WLC", "AP", "FTP"):
-        if not cfg.has_section(section):
-            cfg.add_section(section)
-    if not cfg.has_option("FTP", "scp_port"):
-        cfg.set("FTP", "scp_port", "22")
-    if cfg.has_option("WLC", "wlcipaddr"):
-        cfg.set("WLC", "wlc_ip", cfg.get("WLC", "wlcipaddr"))
-        cfg.remove_option("WLC", "wlcipaddr")
-    return cfg
-
-
-def written(cfg: configparser.ConfigParser) -> bytes:
-    """The file that configparser writes of `cfg`."""
-    text = io.StringIO()
-    cfg.write(text)
-    return text.getvalue().encode()
-
-
-def contents(cfg) -> list:
-    return [("DEFAULT", list(cfg.defaults().items()))] + [
-        (section, list(cfg.items(section, raw=True))) for section in cfg.sections()
-    ]
 
 
 def store_contents(path: str) -> tuple:
@@ -107,7 +43,7 @@ def check(data: bytes) -> None:
     with open(PATH, "wb") as f:
         f.write(data)
 
-    expected = plain(lambda: expected_store(data))
+    expected = plain(lambda: expected_store(data, PATH))
     same(store_contents(PATH), expected, "constructor")
     if isinstance(expected[0][0], type):  # refused: the file stays as it was
         same(Path(PATH).read_bytes(), data, "refused file")
@@ -131,15 +67,11 @@ def check(data: bytes) -> None:
     store.save()
     saved = Path(PATH).read_bytes()
     same(saved, written(store.cfg), "saved file")
-    same(store_contents(PATH), plain(lambda: expected_store(saved)), "saved and opened again")
+    same(store_contents(PATH), plain(lambda: expected_store(saved, PATH)), "saved and opened again")
 
 
 def store_keys(cfg) -> list:
     return [(s, k) for s in cfg.sections() for k in cfg.options(s)]
-
-
-def is_secret(key: str) -> bool:
-    return any(marker in key.lower() for marker in ("pasw", "password", "enable"))
 
 
 SNIPPETS = [

@@ -1,6 +1,6 @@
 """fuzz/fuzz_log_analysis.py: BootAudit's log readers and analyze_logs on mutated per-AP logs,
-against the plain-Python analysis (bench/bootaudit_reference.py): same results, same exceptions,
-same printed lines, same report bytes.
+against the plain-Python analysis (tests/oracles/bootaudit_reference.py): same results, same
+exceptions, same printed lines, same report bytes.
 
 An input holds up to three logs separated by two NUL bytes; they are written into a run folder
 of their own.
@@ -10,16 +10,14 @@ import datetime as real_datetime
 import os
 import random
 import shutil
-import sys
-from pathlib import Path
 
-sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
+import atheris
+import BootAudit
 
-import BootAudit  # noqa: E402
+from fuzz import driver
 
-from fuzz import driver  # noqa: E402
-
-reference = driver.oracle("bench", "bootaudit_reference")
+with atheris.instrument_imports():
+    from tests.oracles import bootaudit_reference as reference
 
 # Every reader and check that the module defines: each takes one log's path.
 READERS = [

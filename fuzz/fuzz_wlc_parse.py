@@ -1,19 +1,18 @@
 """fuzz/fuzz_wlc_parse.py: the controller output parsers (WlcParse) against the same rules in
-plain Python (tests/engine/controller/wlc_parse_reference.py).
+plain Python (tests/oracles/wlc_parse_reference.py).
 
 An input is a site tag on its first line and controller output after it; all four parsers read
 the output, and the tag-summary reader looks for the tag.
 """
 
 import random
-import sys
-from pathlib import Path
 
-sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
+import atheris
 
-from fuzz import driver  # noqa: E402
+from fuzz import driver
 
-ref = driver.oracle("tests/engine/controller", "wlc_parse_reference")
+with atheris.instrument_imports():
+    from tests.oracles import wlc_parse_reference as ref
 
 SNIPPETS = [
     b"Number of APs: ",

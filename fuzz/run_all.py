@@ -3,7 +3,7 @@
 Prints the inputs per second of each harness; a harness that finds a difference or a fault shows
 the end of its output (where libFuzzer names the saved input) and fails the run.
 
-    python fuzz/run_all.py [--seconds N] [NAME ...]
+    python -m fuzz.run_all [--seconds N] [NAME ...]
 """
 
 import argparse
@@ -24,9 +24,12 @@ def stat(output: str, name: str) -> int:
 def run(name: str, seconds: int) -> bool:
     log = FUZZ.parent / "build" / "fuzz" / name / "output.txt"
     log.parent.mkdir(parents=True, exist_ok=True)
-    command = [sys.executable, str(FUZZ / f"fuzz_{name}.py"), f"-max_total_time={seconds}"]
+    command = [sys.executable, "-m", f"fuzz.fuzz_{name}", f"-max_total_time={seconds}"]
     try:
-        done = subprocess.run(command, capture_output=True, timeout=seconds * 2 + 300)
+        # From the checkout's top folder, where `fuzz` and `tests.oracles` import.
+        done = subprocess.run(
+            command, cwd=FUZZ.parent, capture_output=True, timeout=seconds * 2 + 300
+        )
         output, status = done.stdout + done.stderr, done.returncode
     except subprocess.TimeoutExpired as e:
         output, status = (e.stdout or b"") + (e.stderr or b""), "timed out"

@@ -4,8 +4,12 @@ folder (an installed copy of the package never stands in for the code under test
 from __future__ import annotations
 
 import os
+import queue
+import re
 import subprocess
 import sys
+import threading
+import time
 from pathlib import Path
 
 CHECKOUT = Path(__file__).resolve().parents[1]
@@ -31,3 +35,67 @@ def airtrace(workdir, *args, stdin=None, timeout=300) -> subprocess.CompletedPro
         timeout=timeout,
         env=airtrace_env(),
     )
+
+
+class RunningAirtrace:
+    """`airtrace` started in the background, its standard output and error read as they come; a
+    test can wait (bounded) for a line before it acts. Used as a context manager: the process is
+    killed if it still runs at the end."""
+
+    def __init__(self, workdir, *args) -> None:
+        self.process = subprocess.Popen(
+            airtrace_argv(workdir, *args),
+            env=airtrace_env(),
+            stdout=subprocess.PIPE,
+            stderr=subprocess.PIPE,
+            text=True,
+        )
+        self._out: list[str] = []
+        self._err: list[str] = []
+        self._new_lines: queue.Queue[str] = queue.Queue()
+        self._readers = [
+            threading.Thread(target=self._read, args=(self.process.stdout, self._out), daemon=True),
+            threading.Thread(target=self._read, args=(self.process.stderr, self._err), daemon=True),
+        ]
+        for reader in self._readers:
+            reader.start()
+
+    def _read(self, stream, lines: list[str]) -> None:
+        for line in stream:
+            lines.append(line)
+            if lines is self._out:
+                self._new_lines.put(line)
+
+    def wait_for_line(self, pattern: str, timeout: float) -> str | None:
+        """The first line of standard output from now on that matches `pattern`, or None when
+        none came within `timeout` seconds."""
+        deadline = time.monotonic() + timeout
+        while (left := deadline - time.monotonic()) > 0:
+            try:
+                line = self._new_lines.get(timeout=left)
+            except queue.Empty:
+                return None
+            if re.search(pattern, line):
+                return line
+        return None
+
+    def finish(self, timeout: float) -> tuple[str, str]:
+        """Waits at most `timeout` seconds for the process to end; its whole output and error."""
+        self.process.wait(timeout=timeout)
+        for reader in self._readers:
+            reader.join(timeout=10)
+        return self.output()
+
+    def output(self) -> tuple[str, str]:
+        """What the process has written so far."""
+        return "".join(self._out), "".join(self._err)
+
+    def __enter__(self) -> RunningAirtrace:
+        return self
+
+    def __exit__(self, *exc_info) -> None:
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait(timeout=30)
+        for stream in (self.process.stdout, self.process.stderr):
+            stream.close()

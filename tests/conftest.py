@@ -4,7 +4,8 @@ fake clock for its `time`."""
 import threading
 
 import pytest
-from engine_loader import engine_module
+
+from tests.engine_loader import engine_module
 
 # The whole test process runs in the device lab's private network namespace, so the lab's SSH
 # servers on loopback port 22 never meet a real one; `lab_factory` starts labs.

@@ -1,60 +1,14 @@
-"""The public surface of both modules: every entry point's signature, annotations and argument
-conventions, in one table."""
+"""The public surface of SweepCore: every entry point's signature, annotations and argument
+conventions, from the one table of both modules' surface (tests/public_surface.py)."""
 
 from __future__ import annotations
 
 import inspect
 
 import pytest
-from engine_loader import engine_module
 
-SWEEP_SURFACE = {
-    "get_app_base_dir": "()",
-    "ensure_dir": "(path: 'str') -> 'str'",
-    "today_data_dir": "() -> 'str'",
-    "_safe_write_append": "(path, text: 'str')",
-    "_safe_filename": "(name: 'str') -> 'str'",
-    "_is_ipv4": "(s: 'str') -> 'bool'",
-    "ssh_port_open": "(ip, port=22, timeout=5)",
-    "_xor_bytes": "(data: 'bytes', key: 'bytes') -> 'bytes'",
-    "encrypt_value": "(val: 'str') -> 'str'",
-    "decrypt_value": "(val: 'str') -> 'str'",
-    "IniStore.__init__": "(self, path: 'str')",
-    "IniStore._convert_legacy_to_ini": "(self)",
-    "IniStore._ensure_defaults": "(self)",
-    "IniStore.save": "(self)",
-    "IniStore.get": "(self, sec: 'str', key: 'str', default: 'str' = '') -> 'str'",
-    "IniStore.set": "(self, sec: 'str', key: 'str', val: 'str')",
-    "IniStore.bulk_set": "(self, sec: 'str', mapping: 'Dict[str, str]')",
-    "WlcParse.wlc_hostname_from_uptime": "(output: 'str') -> 'str'",
-    "WlcParse.parse_ap_summary": "(output: 'str') -> 'List[ApRow]'",
-    "WlcParse.parse_total_ap_cnt_from_tag_summary": "(output: 'str') -> 'Optional[int]'",
-    "WlcParse.parse_ap_names_from_tag_summary": ("(output: 'str', site_tag: 'str') -> 'List[str]'"),
-    "compute_max_workers": "(ap_filtered_cnt: 'int') -> 'int'",
-    "SweepCore.__init__": (
-        "(self, log_cb: 'Optional[Callable[[str], None]]' = None, "
-        "progress_cb: 'Optional[Callable[[int], None]]' = None, "
-        "ap_update_cb: 'Optional[Callable[[int, str, str, str, str], None]]' = None)"
-    ),
-    "SweepCore._log": "(self, msg: 'str')",
-    "SweepCore._progress": "(self, pct: 'int')",
-    "SweepCore.shutdown": "(self)",
-    "SweepCore._wlc_connect": "(self)",
-    "SweepCore.run_wlc_cmds": "(self, wlc_cmds: 'List[str]') -> 'str'",
-    "SweepCore.fetch_full_ap_list": "(self) -> 'List[ApRow]'",
-    "SweepCore.filter_by_site_tag": "(self, full_rows: 'List[ApRow]', site_tag: 'str')",
-    "SweepCore.filter_by_model_group": (
-        "(self, full_rows: 'List[ApRow]', model_group_label: 'str') -> 'List[ApRow]'"
-    ),
-    "SweepCore.write_filtered_ap_list": "(self, rows: 'List[ApRow]') -> 'str'",
-    "SweepCore._build_image_download_cmd": "(self) -> 'list'",
-    "SweepCore._ap_connect_params": "(self, ip: 'str', model: 'str') -> 'Dict[str, str]'",
-    "SweepCore._ap_send_command": "(conn, cmd: 'str', read_timeout: 'int') -> 'str'",
-    "SweepCore.run_command_interactive": "(self, conn, cmd, ftp_user=None, ftp_pass=None)",
-    "SweepCore.SpecialCmdCheck": "(self, cmd: 'str')",
-    "SweepCore._poll_one_ap": "(self, idx: 'int', ap: 'ApRow', device: 'str', cmds: 'List[str]')",
-    "SweepCore.run_ap_poller": "(self, ap_rows, device, ap_cmds, ap_mode='AP Custom Cmd List')",
-}
+from tests.engine_loader import engine_module
+from tests.public_surface import SWEEP_SURFACE
 
 # A value that passes each annotation's check; the argument under test gets a wrong one instead.
 PASSING = {"str": "x", "bytes": b"x", "int": 1}

@@ -6,15 +6,14 @@ import json
 import os
 import re
 import signal
-import subprocess
 import time
 
 import pytest
-from airtrace_runner import airtrace, airtrace_argv, airtrace_env
 
 from airtrace.lab import Fault, LabSetup
 from airtrace.lab import faults as f
 from airtrace.lab.process.config_ini import write_config_ini
+from tests.airtrace_runner import RunningAirtrace, airtrace
 
 
 @pytest.fixture(scope="module")
@@ -157,22 +156,22 @@ def test_analyze_of_a_folder_without_logs(tmp_path):
     assert str(empty) in done.stderr and "Traceback" not in done.stderr
 
 
+# The line of a finished AP in plain output: "[   1/12] NAME ...".
+FIRST_RESULT = r"^\[\s*1/12\] "
+
+
 def test_ctrl_c_during_a_poll_shuts_the_engine_down(workdir, lab):
     commands = workdir / "slow.txt"
-    commands.write_text("sleep_3\nshow boot\nsleep_3\nshow boot\n")
-    process = subprocess.Popen(
-        airtrace_argv(workdir, "poll", "--commands", commands),
-        env=airtrace_env(),
-        stdout=subprocess.PIPE,
-        stderr=subprocess.PIPE,
-        text=True,
-    )
-    time.sleep(6)  # logged in to the controller and polling
-    process.send_signal(signal.SIGINT)
-    started = time.monotonic()
-    out, err = process.communicate(timeout=30)
+    # About 15 s a healthy AP; the AP behind the closed port gives up after its three connection
+    # attempts (about 9 s), so its line comes while the others are still being polled.
+    commands.write_text("sleep_3\nshow boot\n" * 5)
+    with RunningAirtrace(workdir, "poll", "--commands", commands) as run:
+        assert run.wait_for_line(FIRST_RESULT, timeout=120), run.output()
+        run.process.send_signal(signal.SIGINT)
+        started = time.monotonic()
+        out, err = run.finish(timeout=30)
     assert time.monotonic() - started < 10
-    assert process.returncode == 130, err
+    assert run.process.returncode == 130, err
     assert "interrupted: the engine was shut down" in out
     assert "polled" in out and "not finished" in out
     [results] = list((workdir / "data").glob("*/*/*/RUN*/results.json"))

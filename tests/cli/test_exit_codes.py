@@ -4,9 +4,8 @@ from __future__ import annotations
 
 import re
 
-from airtrace_runner import CHECKOUT, airtrace
-
 from airtrace.cli.exit_codes import TABLE
+from tests.airtrace_runner import CHECKOUT, airtrace
 
 
 def test_help_and_readme_give_the_table_of_exit_codes(tmp_path):

@@ -18,12 +18,13 @@ from html.parser import HTMLParser
 from pathlib import Path
 
 import pytest
-from engine_loader import engine_module
 
 from airtrace.cli.command_lists import FLASH_CHECK_COMMANDS
 from airtrace.cli.recovery import NO_ACTION_NEEDED, NOT_CHECKED, RECOVERY_ORDER
 from airtrace.lab import recovery_group
 from airtrace.lab.process.config_ini import write_config_ini
+from tests.engine_loader import engine_module
+from tests.oracles.safe_filename import safe_filename
 
 HOSTILE = '<script>alert(1)</script>&amp;"'
 FLASH_CHECK = "AP Flash Checker"
@@ -61,7 +62,7 @@ def lab_run(cli_lab, tmp_path_factory):
     folder = engine.data_dir
     aps, expected = [], {}
     for row, (_, _, status) in zip(rows, polled, strict=True):
-        log = f"AP_{sweep._safe_filename(row.name)}.log"
+        log = f"AP_{safe_filename(row.name)}.log"
         ok = status == "Success"
         aps.append(
             {

@@ -6,11 +6,11 @@ import json
 from pathlib import Path
 
 import pytest
-from airtrace_runner import airtrace
 
 from airtrace.lab import Fault, LabSetup
 from airtrace.lab import faults as f
 from airtrace.lab.process.config_ini import write_config_ini
+from tests.airtrace_runner import airtrace
 
 # Seed 21 gives flash-check models at positions 0 to 5; two of them refuse the poll.
 FAULTS = {1: Fault(f.CLOSED_PORT), 4: Fault(f.REFUSED_LOGIN)}

@@ -2,31 +2,10 @@
 
 from __future__ import annotations
 
-import threading
-
 import pytest
 
 from airtrace.lab.process.config_ini import write_config_ini
-
-
-class Recorder:
-    """The host's three callbacks; log lines arrive from worker threads at once."""
-
-    def __init__(self) -> None:
-        self.lines: list[str] = []
-        self.progress: list[int] = []
-        self.updates: list[tuple] = []
-        self._lock = threading.Lock()
-
-    def log(self, line: str) -> None:
-        with self._lock:
-            self.lines.append(line)
-
-    def on_progress(self, pct: int) -> None:
-        self.progress.append(pct)
-
-    def on_update(self, *values) -> None:
-        self.updates.append(values)
+from tests.fakes import Recorder
 
 
 @pytest.fixture

@@ -10,6 +10,7 @@ import pytest
 from airtrace.cli.command_lists import FLASH_CHECK_COMMANDS
 from airtrace.lab import Fault, LabSetup
 from airtrace.lab import faults as f
+from tests.waits import wait_for
 
 RETRIES_EXHAUSTED = "Fail: Connection retries exhausted"
 SUCCESS = "Success"
@@ -97,11 +98,11 @@ def test_shutdown_during_a_large_run_returns_promptly(lab_factory, lab_engine):
         )
     )
     poller.start()
-    while len(recorder.updates) < 5:
-        time.sleep(0.1)
+    under_way = wait_for(lambda: len(recorder.updates) >= 5, limit=120, interval=0.1)
     asked = time.monotonic()
     engine.shutdown()
     poller.join(15)
+    assert under_way, "fewer than 5 APs were done within 120 s"
     assert not poller.is_alive(), "the poller kept running after shutdown"
     assert time.monotonic() - asked < 15
     results = outcome["results"]

@@ -7,11 +7,11 @@ import json
 from pathlib import Path
 
 import pytest
-from airtrace_runner import airtrace
 
 from airtrace.lab import Fault, LabSetup
 from airtrace.lab import faults as f
 from airtrace.lab.process.config_ini import write_config_ini
+from tests.airtrace_runner import airtrace
 
 OK = ("ok", "")
 NOT_CHECKED = "not checked"

@@ -2,15 +2,12 @@
 clock for the report's time stamp."""
 
 import datetime as real_datetime
-import sys
 from pathlib import Path
 
+import BootAudit
 import pytest
 
-# The benchmark's Python baseline and log generator serve the differential tests.
-sys.path.insert(0, str(Path(__file__).resolve().parents[2]))
-
-import BootAudit  # noqa: E402
+from tests.oracles import bootaudit_reference
 
 FIXED_NOW = real_datetime.datetime(2025, 3, 5, 14, 7, 9, 123456)
 
@@ -45,8 +42,6 @@ def write_log(tmp_path):
 @pytest.fixture
 def fixed_clock(monkeypatch):
     """BootAudit (and the Python baseline) read the clock through their own `datetime` name."""
-    from bench import bootaudit_reference
-
     monkeypatch.setattr(BootAudit, "datetime", FixedDatetime)
     monkeypatch.setattr(bootaudit_reference, "datetime", FixedDatetime)
     return FIXED_NOW

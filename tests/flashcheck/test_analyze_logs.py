@@ -38,41 +38,43 @@ def ap_log(name="AP-1", ip="10.0.0.1", model="(ap1g6a)", cnss=True, primary=None
 
 SWAP = dict(cnss=True, primary="17.12.4.100", part="part1", free="50.0M")
 
-# (case, AP state, expected recovery text or None)
+# (case, AP state, expected recovery text or None, the model its record names)
 DECISIONS = [
-    ("swap", SWAP, "Recover with image partition swap"),
-    ("enough-flash", {**SWAP, "free": "90.0M"}, None),
-    ("booted-part2", {**SWAP, "part": "part2"}, None),
-    ("no-free-line", {**SWAP, "free": None}, None),
+    ("swap", SWAP, "Recover with image partition swap", "(ap1g6a)"),
+    ("enough-flash", {**SWAP, "free": "90.0M"}, None, None),
+    ("booted-part2", {**SWAP, "part": "part2"}, None, None),
+    ("no-free-line", {**SWAP, "free": None}, None, None),
     ("buggy-backup", {**SWAP, "primary": "17.12.4.213", "backup": "17.12.4.100"},
-     "Safe state but AP has buggy image in the backup partition"),
+     "Safe state but AP has buggy image in the backup partition", "(ap1g6a)"),
     ("no-cnss-buggy-backup", dict(cnss=False, primary="17.12.4.100", backup="17.15.2.9"),
-     "Safe state but AP has buggy image in the backup partition"),
+     "Safe state but AP has buggy image in the backup partition", "(ap1g6a)"),
     ("unjudged-primary", dict(cnss=True, primary="17.12.x.1", backup="17.12.4.100"),
-     "Safe state but AP has buggy image in the backup partition"),
-    ("buggy-primary-shadows-backup", {**SWAP, "part": "part2", "backup": "17.12.4.100"}, None),
-    ("safe-backup", dict(cnss=False, backup="17.9.7.3"), None),
-    ("other-model", {**SWAP, "model": "(ap1g8)", "backup": "17.12.4.100"}, None),
-    ("no-banner", {**SWAP, "model": None, "backup": "17.12.4.100"}, None),
-    ("devshell-any-model", dict(model="(ap1g8)", free="19.99M"), "Recover with devshell"),
-    ("devshell-no-banner", dict(model=None, free="512K"), "Recover with devshell"),
-    ("devshell-before-swap", {**SWAP, "free": "10.0M"}, "Recover with devshell"),
-    ("exactly-20-mb", dict(model="(ap1g8)", free="20.0M"), None),
+     "Safe state but AP has buggy image in the backup partition", "(ap1g6a)"),
+    ("buggy-primary-shadows-backup", {**SWAP, "part": "part2", "backup": "17.12.4.100"},
+     None, None),
+    ("safe-backup", dict(cnss=False, backup="17.9.7.3"), None, None),
+    ("other-model", {**SWAP, "model": "(ap1g8)", "backup": "17.12.4.100"}, None, None),
+    ("no-banner", {**SWAP, "model": None, "backup": "17.12.4.100"}, None, None),
+    ("devshell-any-model", dict(model="(ap1g8)", free="19.99M"),
+     "Recover with devshell", "(ap1g8)"),
+    ("devshell-no-banner", dict(model=None, free="512K"), "Recover with devshell", "UNKNOWN"),
+    ("devshell-before-swap", {**SWAP, "free": "10.0M"}, "Recover with devshell", "(ap1g6a)"),
+    ("exactly-20-mb", dict(model="(ap1g8)", free="20.0M"), None, None),
     ("integrity-failed", dict(integrity=GOOD6[:5] + ("Bad",), free="5.0M"),
-     "Image integrity check has failed for these APs"),
-    ("integrity-unjudged", {**SWAP, "integrity": None}, "Recover with image partition swap"),
+     "Image integrity check has failed for these APs", "(ap1g6a)"),
+    ("integrity-unjudged", {**SWAP, "integrity": None},
+     "Recover with image partition swap", "(ap1g6a)"),
 ]  # fmt: skip
 
 
 @pytest.mark.parametrize(
-    "state, recovery", [c[1:] for c in DECISIONS], ids=[c[0] for c in DECISIONS]
+    "state, recovery, model", [c[1:] for c in DECISIONS], ids=[c[0] for c in DECISIONS]
 )
-def test_decision_order(ba, tmp_path, write_log, state, recovery):
+def test_decision_order(ba, tmp_path, write_log, state, recovery, model):
     write_log(ap_log(name="AP-7", ip="10.0.0.7", **state), name="AP-7.log")
     records, _ = ba.analyze_logs(str(tmp_path))
     expected = [] if recovery is None else [
-        {"ap_name": "AP-7", "ap_model": state.get("model", "(ap1g6a)") or "UNKNOWN",
-         "ap_ip": "10.0.0.7", "recovery": recovery}
+        {"ap_name": "AP-7", "ap_model": model, "ap_ip": "10.0.0.7", "recovery": recovery}
     ]  # fmt: skip
     assert records == expected
 
@@ -98,25 +100,32 @@ REPORT_FOLDER = [
     ("e.log", ap_log(name=None, model=None, primary="17.9.7.3", integrity=None)),
 ]  # fmt: skip
 
-ROW = "{:<22}" * 10 + "\n"
-HEADERS = ("AP Name", "Model", "Primary Image", "Primary Buggy", "Backup Image", "Backup Buggy",
-           "Boot Partition", "Image Integrity Failed", "Part2 Free MB", "Low Memory")  # fmt: skip
-EXPECTED_REPORT = (
-    "\n" + "=" * 60 + "\nFlash Checker Run: 2025-03-05 14:07:09\n" + "=" * 60 + "\n\n"
-    "=========== AP FLASH CHECK STATUS SUMMARY ===========\n\n"
+# The status table: ten columns of 22 characters each, every value padded with blanks.
+HEADER_LINE = (
     "AP Name               Model                 Primary Image         Primary Buggy         "
     "Backup Image          Backup Buggy          Boot Partition        Image Integrity Failed"
     "Part2 Free MB         Low Memory            \n"
+)
+EXPECTED_REPORT = (
+    "\n" + "=" * 60 + "\nFlash Checker Run: 2025-03-05 14:07:09\n" + "=" * 60 + "\n\n"
+    "=========== AP FLASH CHECK STATUS SUMMARY ===========\n\n"
+    + HEADER_LINE
     + "-" * 220 + "\n"
-    + ROW.format("AP-swap", "(ap1g6a)", "17.12.4.100", "True", "", "None", "part1", "False",
-                 "50.00", "True")
-    + ROW.format("AP-7", "(ap1g6a)", "", "None", "", "None", "", "False", "19.99", "True")
-    + ROW.format("AP-3", "(ap1g6a)", "", "None", "17.12.4.100", "True", "part2", "False", "",
-                 "None")
+    "AP-swap               (ap1g6a)              17.12.4.100           True                  "
+    "                      None                  part1                 False                 "
+    "50.00                 True                  \n"
+    "AP-7                  (ap1g6a)                                    None                  "
+    "                      None                                        False                 "
+    "19.99                 True                  \n"
+    "AP-3                  (ap1g6a)                                    None                  "
+    "17.12.4.100           True                  part2                 False                 "
+    "                      None                  \n"
     + "AP-integrity-check-failed-here(ap1g6a)              " + " " * 22 + "None" + " " * 18
     + " " * 22 + "None" + " " * 18 + " " * 22 + "True" + " " * 18 + " " * 22 + "None" + " " * 18
     + "\n"
-    + ROW.format("e.log", "UNKNOWN", "17.9.7.3", "False", "", "None", "", "None", "", "None")
+    "e.log                 UNKNOWN               17.9.7.3              False                 "
+    "                      None                                        None                  "
+    "                      None                  \n"
     + "\n\n=========== RECOVERY SUMMARY ===========\n\n"
     "Recover with image partition swap\n  - AP-swap ((ap1g6a)) [10.0.0.9]\n\n"
     "Recover with devshell\n  - AP-7 ((ap1g6a)) []\n\n"
@@ -161,8 +170,11 @@ def test_report_byte_for_byte(ba, tmp_path, write_log, fixed_clock, monkeypatch,
 EMPTY_REPORT = (
     "\n" + "=" * 60 + "\nFlash Checker Run: 2025-03-05 14:07:09\n" + "=" * 60 + "\n\n"
     "=========== AP FLASH CHECK STATUS SUMMARY ===========\n\n"
-    + "".join(h.ljust(22) for h in HEADERS) + "\n" + "-" * 220 + "\n"
-    + ROW.format("AP-1", "(ap1g6a)", "", "None", "", "None", "", "False", "", "None")
+    + HEADER_LINE
+    + "-" * 220 + "\n"
+    "AP-1                  (ap1g6a)                                    None                  "
+    "                      None                                        False                 "
+    "                      None                  \n"
     + "\nNo AP flash issues detected.\n"
     "\n\n=========== RECOVERY SUMMARY ===========\n\n"
     "No recovery actions required.\n"

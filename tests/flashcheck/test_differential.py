@@ -1,5 +1,5 @@
-"""BootAudit against the plain Python implementation of the same rules (bench/), on generated
-run folders and on mutated logs: same results, same exceptions, same report bytes."""
+"""BootAudit against the plain Python implementation of the same rules (tests/oracles/), on
+generated run folders and on mutated logs: same results, same exceptions, same report bytes."""
 
 import io
 import os
@@ -8,7 +8,7 @@ from contextlib import redirect_stdout
 
 import pytest
 
-from bench import bootaudit_logs, bootaudit_reference
+from tests.oracles import bootaudit_logs, bootaudit_reference
 
 READERS = [
     "_read_lines",

@@ -10,23 +10,15 @@ from pathlib import Path
 
 import pytest
 
-FUNCTIONS = {
-    "_read_lines": None,
-    "ap_hostname_from_run_header": "Optional[str]",
-    "ap_model_from_log": "Tuple[Optional[str], Optional[bool]]",
-    "primary_version_check": "Tuple[Optional[str], Optional[bool]]",
-    "backup_version_check": "Tuple[Optional[str], Optional[bool]]",
-    "cnssdaemon_log_present": "bool",
-    "current_boot_partition": "Tuple[Optional[str], Optional[bool]]",
-    "image_integrity_failed": "Optional[bool]",
-    "part2_mem_available_mb": "Tuple[Optional[float], Optional[bool]]",
-    "analyze_logs": None,
-    "ap_ip_from_run_header": "str",
-}
+from tests.public_surface import BOOTAUDIT_SURFACE, annotations
+
+FUNCTIONS = BOOTAUDIT_SURFACE
 
 
 def parameter_of(name):
-    return {"analyze_logs": "log_dir", "ap_ip_from_run_header": "fp"}.get(name, "path")
+    """The one parameter of a reader or of analyze_logs."""
+    [param] = [key for key in annotations(FUNCTIONS[name]) if key != "return"]
+    return param
 
 
 def test_namespace_holds_the_imports_then_the_functions_in_order(ba):
@@ -44,10 +36,7 @@ def test_namespace_holds_the_imports_then_the_functions_in_order(ba):
 def test_function_carries_text_annotations_and_signature(ba, name):
     fn = getattr(ba, name)
     param = parameter_of(name)
-    expected = {param: "str"}
-    if FUNCTIONS[name] is not None:
-        expected["return"] = FUNCTIONS[name]
-    assert fn.__annotations__ == expected
+    assert fn.__annotations__ == annotations(FUNCTIONS[name])
     assert (fn.__name__, fn.__qualname__, fn.__module__) == (name, name, "BootAudit")
     assert list(inspect.signature(fn).parameters) == [param]
 

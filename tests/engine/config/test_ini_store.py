@@ -11,6 +11,8 @@ import textwrap
 
 import pytest
 
+from tests.public_surface import SWEEP_SURFACE
+
 SEVEN_LINES = ["[WLC]", "", "[AP]", "", "[FTP]", "scp_port = 22", ""]
 
 LEGACY_EXAMPLE = b"# settings of the old tool\nWlcIpaddr: 10.1.1.5\nap_user=admin\n"
@@ -261,6 +263,7 @@ def test_file_without_read_permission_raises_and_is_not_overwritten(tmp_path):
         capture_output=True,
         text=True,
         env=os.environ,
+        timeout=120,
     )
     assert result.stdout.splitlines()[-1:] == ["PermissionError"], result.stderr
     path.chmod(0o600)
@@ -512,22 +515,14 @@ def test_constructor_takes_exact_text(sweep, path):
 
 # --- public surface ---
 
-SURFACE = [
-    ("_xor_bytes", "(data: 'bytes', key: 'bytes') -> 'bytes'"),
-    ("encrypt_value", "(val: 'str') -> 'str'"),
-    ("decrypt_value", "(val: 'str') -> 'str'"),
-    ("IniStore.__init__", "(self, path: 'str')"),
-    ("IniStore._convert_legacy_to_ini", "(self)"),
-    ("IniStore._ensure_defaults", "(self)"),
-    ("IniStore.save", "(self)"),
-    ("IniStore.get", "(self, sec: 'str', key: 'str', default: 'str' = '') -> 'str'"),
-    ("IniStore.set", "(self, sec: 'str', key: 'str', val: 'str')"),
-    ("IniStore.bulk_set", "(self, sec: 'str', mapping: 'Dict[str, str]')"),
+SECRETS_AND_STORE = ["_xor_bytes", "encrypt_value", "decrypt_value"] + [
+    name for name in SWEEP_SURFACE if name.startswith("IniStore.")
 ]
 
 
-@pytest.mark.parametrize(("qualname", "signature"), SURFACE)
-def test_public_surface(sweep, qualname, signature):
+@pytest.mark.parametrize("qualname", SECRETS_AND_STORE)
+def test_public_surface(sweep, qualname):
+    signature = SWEEP_SURFACE[qualname]
     owner, _, name = qualname.rpartition(".")
     fn = getattr(getattr(sweep, owner) if owner else sweep, name)
     assert (fn.__qualname__, fn.__module__, fn.__doc__) == (qualname, "SweepCore", None)

@@ -4,25 +4,34 @@ import base64
 
 import pytest
 
+from tests.oracles.secrets import xor_bytes
+
+# The key that a build gets unless it names another.
+DEFAULT_KEY = "aIrTr4ce-K3y!"
+
+# Secrets and their stored forms under DEFAULT_KEY: the UTF-8 bytes XORed with the repeated key,
+# in Base64, behind the marker.
 ROUND_TRIP = [
-    "a",
-    "hunter2",
-    "pässwörd",
-    "日本語のパスワード",
-    "emoji 😀 inside",
-    "ENC::looks-scrambled",
-    "ENC::",
-    " spaces, %percent% and ;semicolons ",
+    ("a", "ENC::AA=="),
+    ("hunter2", "ENC::CTwcIBdGUQ=="),
+    ("pässwörd", "ENC::EYrWJwFDoNNfLw=="),
+    ("日本語のパスワード", "ENC::h97Xsu6Yi8+zqLLXwuLYkdbL1+DKzsiPmqLo"),
+    ("emoji 😀 inside", "ENC::BCQdPhsUk/q1yxMQTxIgFjE="),
+    ("ENC::looks-scrambled", "ENC::JAcxbkhYDApGOB4KQhMoHzYeUQc="),
+    ("ENC::", "ENC::JAcxbkg="),
+    (
+        " spaces, %percent% and ;semicolons ",
+        "ENC::QToCNRFREEkNbkMcUwIsHCBXFAILSWsICkQMIBE7HlsNFg0=",
+    ),
 ]
 
 
-@pytest.mark.parametrize("secret", ROUND_TRIP)
-def test_encrypt_value_round_trips_and_matches_stored_form(sweep, secret):
+@pytest.mark.parametrize(("secret", "stored_form"), ROUND_TRIP)
+def test_encrypt_value_round_trips_and_matches_stored_form(sweep, monkeypatch, secret, stored_form):
+    assert sweep.decrypt_value(sweep.encrypt_value(secret)) == secret  # under the build's key
+    monkeypatch.setattr(sweep, "_XOR_KEY", DEFAULT_KEY)
     stored = sweep.encrypt_value(secret)
-    key = sweep._XOR_KEY.encode()
-    raw = secret.encode()
-    scrambled = bytes(b ^ key[i % len(key)] for i, b in enumerate(raw))
-    assert stored == "ENC::" + base64.b64encode(scrambled).decode()
+    assert stored == stored_form
     assert sweep.encrypt_value(secret) == stored  # no random element
     assert sweep.decrypt_value(stored) == secret
 
@@ -54,7 +63,7 @@ def test_decrypt_value_ignores_characters_outside_the_alphabet(sweep):
 
 def _stored_bytes(sweep, raw):
     key = sweep._XOR_KEY.encode()
-    return "ENC::" + base64.b64encode(sweep._xor_bytes(raw, key)).decode()
+    return "ENC::" + base64.b64encode(xor_bytes(raw, key)).decode()
 
 
 @pytest.mark.parametrize(

@@ -1,17 +1,10 @@
 """Fixtures of the controller tests: an engine whose configuration store points at a controller,
-with a fake session factory and port check in the module (the `clock` fixture is in
-tests/conftest.py)."""
+with a fake session factory and port check in the module (the fakes are in tests/fakes.py, the
+`clock` fixture in tests/conftest.py)."""
 
 import pytest
 
-from .controller_fakes import (
-    UPTIME,
-    WLC_IP,
-    FakeFactory,
-    FakePortCheck,
-    FakeSession,
-    Recorder,
-)
+from tests.fakes import UPTIME, WLC_IP, FakeFactory, FakePortCheck, FakeWlcSession, Recorder
 
 
 @pytest.fixture
@@ -23,7 +16,7 @@ def port(sweep, monkeypatch):
 
 @pytest.fixture
 def session():
-    return FakeSession({"show version | i uptime is": UPTIME})
+    return FakeWlcSession({"show version | i uptime is": UPTIME})
 
 
 @pytest.fixture

@@ -9,14 +9,10 @@ from types import SimpleNamespace
 
 import pytest
 
+from tests.fakes import ClosingSession, RecordingStore
+from tests.public_surface import SWEEP_SURFACE, annotations
+
 DAY = ("2025", "03", "05")
-
-
-class RecordingStore:
-    """Stands in for IniStore: records the path it was opened on."""
-
-    def __init__(self, path):
-        self.path = path
 
 
 @pytest.fixture
@@ -109,7 +105,7 @@ def test_constructor_takes_the_next_number_when_another_engine_took_it(eng_mod, 
 
 def test_engines_built_at_once_get_their_own_run_folders(eng_mod):
     count = 8
-    barrier = threading.Barrier(count)
+    barrier = threading.Barrier(count, timeout=60)
     engines = []
 
     def make():
@@ -120,7 +116,8 @@ def test_engines_built_at_once_get_their_own_run_folders(eng_mod):
     for t in threads:
         t.start()
     for t in threads:
-        t.join()
+        t.join(timeout=60)
+    assert not any(t.is_alive() for t in threads)
     assert sorted(e.run_id for e in engines) == sorted(f"RUN{i}" for i in range(1, count + 1))
 
 
@@ -249,22 +246,6 @@ def test_progress_without_a_callback_prints_nothing(eng_mod, capsys):
         eng._progress(50)
 
 
-class Session:
-    def __init__(self, log, name, disconnect_error=None, close_error=None):
-        self.log, self.name = log, name
-        self.disconnect_error, self.close_error = disconnect_error, close_error
-
-    def disconnect(self):
-        self.log.append(("disconnect", self.name))
-        if self.disconnect_error:
-            raise self.disconnect_error
-
-    def close(self):
-        self.log.append(("close", self.name))
-        if self.close_error:
-            raise self.close_error
-
-
 def test_shutdown_on_a_fresh_engine_only_sets_the_event(eng_mod):
     eng = build(eng_mod)
     assert eng.shutdown() is None
@@ -278,9 +259,11 @@ def test_shutdown_disconnects_every_session_with_close_as_fallback(eng_mod):
     log = []
     eng._open_sessions.extend(
         [
-            Session(log, "a", disconnect_error=OSError("gone")),
-            Session(log, "b", disconnect_error=EOFError(), close_error=AttributeError("close")),
-            Session(log, "c"),
+            ClosingSession(log, "a", disconnect_error=OSError("gone")),
+            ClosingSession(
+                log, "b", disconnect_error=EOFError(), close_error=AttributeError("close")
+            ),
+            ClosingSession(log, "c"),
         ]
     )
     eng.shutdown()
@@ -346,8 +329,8 @@ def test_shutdown_tolerates_odd_state(eng_mod, sessions):
 def test_shutdown_lets_an_interrupt_through(eng_mod, others):
     eng = build(eng_mod)
     log = []
-    eng._open_sessions.append(Session(log, "a", disconnect_error=KeyboardInterrupt()))
-    eng._open_sessions.extend(Session(log, str(i)) for i in range(others))
+    eng._open_sessions.append(ClosingSession(log, "a", disconnect_error=KeyboardInterrupt()))
+    eng._open_sessions.extend(ClosingSession(log, str(i)) for i in range(others))
     with pytest.raises(KeyboardInterrupt):
         eng.shutdown()
     assert ("close", "a") not in log
@@ -355,11 +338,7 @@ def test_shutdown_lets_an_interrupt_through(eng_mod, others):
 
 def test_engine_signatures(eng_mod):
     cls = eng_mod.SweepCore
-    assert str(inspect.signature(cls.__init__)) == (
-        "(self, log_cb: 'Optional[Callable[[str], None]]' = None, "
-        "progress_cb: 'Optional[Callable[[int], None]]' = None, "
-        "ap_update_cb: 'Optional[Callable[[int, str, str, str, str], None]]' = None)"
-    )
-    assert cls._log.__annotations__ == {"msg": "str"}
-    assert cls._progress.__annotations__ == {"pct": "int"}
+    assert str(inspect.signature(cls.__init__)) == SWEEP_SURFACE["SweepCore.__init__"]
+    assert cls._log.__annotations__ == annotations(SWEEP_SURFACE["SweepCore._log"])
+    assert cls._progress.__annotations__ == annotations(SWEEP_SURFACE["SweepCore._progress"])
     assert cls.shutdown.__qualname__ == "SweepCore.shutdown"

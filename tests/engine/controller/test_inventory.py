@@ -5,7 +5,8 @@ import os
 
 import pytest
 
-from .controller_fakes import CONNECT_LOG, read_bytes, text_file
+from tests.fakes import CONNECT_LOG, read_bytes, text_file
+from tests.public_surface import SWEEP_SURFACE, annotations
 
 SUMMARY = "\r\n".join(
     [
@@ -131,4 +132,5 @@ def test_unencodable_model_fails_the_first_file_and_skips_the_second(sweep, engi
 
 
 def test_method_annotations(sweep):
-    assert sweep.SweepCore.fetch_full_ap_list.__annotations__ == {"return": "List[ApRow]"}
+    expected = annotations(SWEEP_SURFACE["SweepCore.fetch_full_ap_list"])
+    assert sweep.SweepCore.fetch_full_ap_list.__annotations__ == expected

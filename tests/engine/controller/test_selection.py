@@ -5,7 +5,8 @@ import os
 
 import pytest
 
-from .controller_fakes import CONNECT_LOG, read_bytes, text_file
+from tests.fakes import CONNECT_LOG, read_bytes, text_file
+from tests.public_surface import SWEEP_SURFACE, annotations
 
 TAG_SUMMARY = "Number of APs: 40\r\n\r\nAP Name  AP Mac          Site Tag Name\r\n" + "-" * 40
 # What "show ap tag summary | inc site-A" gives: the controller's order, not the inventory's.
@@ -224,14 +225,6 @@ def test_arguments_must_be_exact_lists_and_text(engine, factory, method, args):
 
 
 def test_method_annotations(sweep):
-    core = sweep.SweepCore
-    assert core.filter_by_site_tag.__annotations__ == {
-        "full_rows": "List[ApRow]",
-        "site_tag": "str",
-    }
-    assert core.filter_by_model_group.__annotations__ == {
-        "full_rows": "List[ApRow]",
-        "model_group_label": "str",
-        "return": "List[ApRow]",
-    }
-    assert core.write_filtered_ap_list.__annotations__ == {"rows": "List[ApRow]", "return": "str"}
+    for method in ("filter_by_site_tag", "filter_by_model_group", "write_filtered_ap_list"):
+        fn = getattr(sweep.SweepCore, method)
+        assert fn.__annotations__ == annotations(SWEEP_SURFACE[f"SweepCore.{method}"])

@@ -6,7 +6,8 @@ from pathlib import Path
 
 import pytest
 
-from . import wlc_parse_reference as ref
+from tests.oracles import wlc_parse_reference as ref
+from tests.public_surface import SWEEP_SURFACE, annotations
 
 REAL_OUTPUTS = Path(__file__).parent / "real_outputs"
 
@@ -266,23 +267,20 @@ class TestApNames:
 
 class TestCallable:
     @pytest.mark.parametrize(
-        ("method", "annotations"),
+        "method",
         [
-            ("wlc_hostname_from_uptime", {"output": "str", "return": "str"}),
-            ("parse_ap_summary", {"output": "str", "return": "List[ApRow]"}),
-            ("parse_total_ap_cnt_from_tag_summary", {"output": "str", "return": "Optional[int]"}),
-            (
-                "parse_ap_names_from_tag_summary",
-                {"output": "str", "site_tag": "str", "return": "List[str]"},
-            ),
+            "wlc_hostname_from_uptime",
+            "parse_ap_summary",
+            "parse_total_ap_cnt_from_tag_summary",
+            "parse_ap_names_from_tag_summary",
         ],
     )
-    def test_static_methods(self, sweep, method, annotations):
+    def test_static_methods(self, sweep, method):
         fn = getattr(sweep.WlcParse, method)
         assert isinstance(sweep.WlcParse.__dict__[method], staticmethod)
         assert fn.__qualname__ == f"WlcParse.{method}"
         assert fn.__module__ == "SweepCore"
-        assert fn.__annotations__ == annotations
+        assert fn.__annotations__ == annotations(SWEEP_SURFACE[f"WlcParse.{method}"])
         assert getattr(sweep.WlcParse(), method) is fn
 
     class Text(str):

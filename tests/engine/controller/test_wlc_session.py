@@ -6,7 +6,8 @@ import os
 
 import pytest
 
-from .controller_fakes import CONNECT_LOG, WLC_IP, read_bytes, text_file
+from tests.fakes import CONNECT_LOG, WLC_IP, read_bytes, text_file
+from tests.public_surface import SWEEP_SURFACE, annotations
 
 RETRIES_EXHAUSTED = f"WLC {WLC_IP} connection failed after retries"
 HEADER = (
@@ -249,8 +250,6 @@ class TestCommandRun:
 
 
 def test_method_annotations(sweep):
-    assert sweep.SweepCore._wlc_connect.__annotations__ == {}
-    assert sweep.SweepCore.run_wlc_cmds.__annotations__ == {
-        "wlc_cmds": "List[str]",
-        "return": "str",
-    }
+    for method in ("_wlc_connect", "run_wlc_cmds"):
+        fn = getattr(sweep.SweepCore, method)
+        assert fn.__annotations__ == annotations(SWEEP_SURFACE[f"SweepCore.{method}"])

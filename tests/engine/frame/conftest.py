@@ -1,6 +1,7 @@
 """Fixtures of the frame tests: a copy of the built engine module in a folder of its own."""
 
 import importlib.util
+import os
 import shutil
 import subprocess
 import sys
@@ -21,12 +22,16 @@ def module_copy(tmp_path):
 
 @pytest.fixture
 def run_python():
-    """Runs code in a fresh interpreter with a given folder first on its module path."""
+    """Runs code (with `sys` imported) in a fresh interpreter whose module path has the given
+    folder first: no PYTHON* variable of this process reaches it, nor the user's site folder."""
 
     def run(code, folder, *flags):
-        script = f"import sys\nsys.path.insert(0, {str(folder)!r})\n" + textwrap.dedent(code)
+        env = {k: v for k, v in os.environ.items() if not k.startswith("PYTHON")}
+        env["PYTHONPATH"] = str(folder)
         return subprocess.run(
-            [sys.executable, "-I", *flags, "-c", script],
+            [sys.executable, "-s", *flags, "-c", "import sys\n" + textwrap.dedent(code)],
+            cwd=folder,
+            env=env,
             capture_output=True,
             text=True,
             timeout=120,

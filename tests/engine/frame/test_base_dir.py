@@ -7,6 +7,8 @@ from pathlib import Path
 
 import pytest
 
+from tests.public_surface import SWEEP_SURFACE, annotations
+
 DOC = (
     "\n"
     "    Returns base directory where:\n"
@@ -97,5 +99,5 @@ def test_base_dir_reads_sys_and_path_from_the_namespace(sweep, tmp_path, monkeyp
 def test_base_dir_signature_and_doc(sweep):
     fn = sweep.get_app_base_dir
     assert fn.__doc__ == DOC
-    assert str(inspect.signature(fn)) == "()"
-    assert fn.__annotations__ == {}
+    assert str(inspect.signature(fn)) == SWEEP_SURFACE["get_app_base_dir"]
+    assert fn.__annotations__ == annotations(SWEEP_SURFACE["get_app_base_dir"])

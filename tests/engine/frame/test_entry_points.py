@@ -4,28 +4,23 @@ import inspect
 
 import pytest
 
+from tests.public_surface import SWEEP_SURFACE, annotations
+
 
 class StrChild(str):
     pass
 
 
-SIGNATURES = [
-    ("get_app_base_dir", "()", {}),
-    ("ensure_dir", "(path: 'str') -> 'str'", {"path": "str", "return": "str"}),
-    ("today_data_dir", "() -> 'str'", {"return": "str"}),
-    ("_safe_write_append", "(path, text: 'str')", {"text": "str"}),
-    ("_safe_filename", "(name: 'str') -> 'str'", {"name": "str", "return": "str"}),
-    ("_is_ipv4", "(s: 'str') -> 'bool'", {"s": "str", "return": "bool"}),
-    ("ssh_port_open", "(ip, port=22, timeout=5)", {}),
-]
+# The frame's functions: the surface table's entries before the scrambling of secrets.
+FRAME_FUNCTIONS = list(SWEEP_SURFACE)[: list(SWEEP_SURFACE).index("_xor_bytes")]
 
 
-@pytest.mark.parametrize(("name", "signature", "annotations"), SIGNATURES)
-def test_signature_and_annotations(sweep, name, signature, annotations):
+@pytest.mark.parametrize("name", FRAME_FUNCTIONS)
+def test_signature_and_annotations(sweep, name):
     fn = getattr(sweep, name)
     assert (fn.__name__, fn.__qualname__, fn.__module__) == (name, name, "SweepCore")
-    assert str(inspect.signature(fn)) == signature
-    assert fn.__annotations__ == annotations
+    assert str(inspect.signature(fn)) == SWEEP_SURFACE[name]
+    assert fn.__annotations__ == annotations(SWEEP_SURFACE[name])
     if name != "get_app_base_dir":
         assert fn.__doc__ is None
 

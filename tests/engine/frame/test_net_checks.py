@@ -8,14 +8,8 @@ import types
 
 import pytest
 
-
-def inet_pton_accepts(text):
-    try:
-        socket.inet_pton(socket.AF_INET, text)
-    except Exception:
-        return False
-    return True
-
+from tests.fakes import FakeSocket
+from tests.oracles.wlc_parse_reference import is_ipv4 as inet_pton_accepts
 
 IPV4 = [
     ("10.0.0.1", True),
@@ -138,24 +132,6 @@ class TestSshPortOpen:
     def test_defaults(self, sweep):
         assert sweep.ssh_port_open.__signature__.parameters["port"].default == 22
         assert sweep.ssh_port_open.__signature__.parameters["timeout"].default == 5
-
-
-class FakeSocket:
-    def __init__(self, log, connect_result):
-        self.log = log
-        self.connect_result = connect_result
-
-    def settimeout(self, value):
-        self.log.append(("settimeout", value))
-
-    def connect_ex(self, address):
-        self.log.append(("connect_ex", address))
-        if isinstance(self.connect_result, BaseException):
-            raise self.connect_result
-        return self.connect_result
-
-    def close(self):
-        self.log.append(("close",))
 
 
 def fake_socket_module(log, connect_result):

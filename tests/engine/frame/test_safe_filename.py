@@ -1,18 +1,10 @@
 """_safe_filename: the file-name stem of an AP's log file."""
 
 import random
-import re
 
 import pytest
 
-
-def python_safe_filename(name):
-    """The same steps written with re and str."""
-    if not name:
-        return "UNKNOWN"
-    stem = re.sub(r"[^\w\-.]", "_", name).rstrip(".")[:120]
-    return stem or "UNKNOWN"
-
+from tests.oracles.safe_filename import safe_filename as python_safe_filename
 
 CASES = [
     ("AP 01/2", "AP_01_2"),

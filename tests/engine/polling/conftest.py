@@ -2,17 +2,13 @@
 helpers and thread pool replaced where the tests need it (the `clock` fixture is in
 tests/conftest.py)."""
 
+from concurrent import futures
 from concurrent.futures import ThreadPoolExecutor
 
 import pytest
 
-from .fakes import (
-    FakeFleet,
-    FakeIni,
-    _IniStore,
-    _safe_filename,
-    _safe_write_append,
-)
+from tests.fakes import FakeFleet, FakeIni, RecordingStore, safe_write_append
+from tests.oracles.safe_filename import safe_filename
 
 
 @pytest.fixture
@@ -23,9 +19,14 @@ def fleet(sweep, monkeypatch):
     return fleet
 
 
+# How long the polls a test left running may take to end once it is over.
+DRAIN_SECONDS = 60
+
+
 @pytest.fixture
 def pools(sweep, monkeypatch):
-    """Every pool the poller makes, with its max_workers; drained at the end of the test."""
+    """Every pool the poller makes, with its max_workers and the futures of its tasks; drained
+    at the end of the test (at most DRAIN_SECONDS)."""
     made = []
 
     class RecordingPool(ThreadPoolExecutor):
@@ -33,7 +34,13 @@ def pools(sweep, monkeypatch):
             super().__init__(*args, **kwargs)
             self.kwargs = kwargs
             self.shutdowns = []
+            self.futures = []
             made.append(self)
+
+        def submit(self, *args, **kwargs):
+            future = super().submit(*args, **kwargs)
+            self.futures.append(future)
+            return future
 
         def shutdown(self, wait=True, **kwargs):
             self.shutdowns.append(wait)
@@ -42,7 +49,9 @@ def pools(sweep, monkeypatch):
     monkeypatch.setattr(sweep, "ThreadPoolExecutor", RecordingPool)
     yield made
     for pool in made:
-        ThreadPoolExecutor.shutdown(pool, wait=True)
+        running = futures.wait(pool.futures, timeout=DRAIN_SECONDS).not_done
+        ThreadPoolExecutor.shutdown(pool, wait=not running, cancel_futures=True)
+        assert not running, f"{len(running)} polls still running {DRAIN_SECONDS} s after the test"
 
 
 @pytest.fixture
@@ -62,9 +71,9 @@ def port_checks(sweep, monkeypatch):
 def file_helpers(sweep, monkeypatch):
     """The file helpers and the store class, where the module does not have them yet."""
     for name, value in [
-        ("_safe_filename", _safe_filename),
-        ("_safe_write_append", _safe_write_append),
-        ("IniStore", _IniStore),
+        ("_safe_filename", safe_filename),
+        ("_safe_write_append", safe_write_append),
+        ("IniStore", RecordingStore),
     ]:
         if not hasattr(sweep, name):
             monkeypatch.setattr(sweep, name, value, raising=False)

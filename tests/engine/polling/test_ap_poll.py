@@ -1,13 +1,12 @@
 """_poll_one_ap: the poll of one AP, its status tuple, its log lines and its log file."""
 
 import os
-import re
 from datetime import datetime
 from types import SimpleNamespace
 
 import pytest
 
-from .fakes import INVENTORY, VERSION
+from tests.fakes import INVENTORY, VERSION
 
 IP = "10.0.0.1"
 NOW = datetime(2025, 3, 5, 14, 7, 9, 123456)
@@ -98,7 +97,20 @@ def test_poll_runs_waits_confirmed_and_ordinary_commands(poll, engine, fleet, cl
     assert clock.sleeps == [5, 3, 2]
     assert conn.disconnects == 1
     assert engine._open_sessions == [conn]
-    assert fleet.attempts == [engine._ap_connect_params(IP, "AIR-AP2802I")]
+    assert fleet.attempts == [
+        {
+            "device_type": "cisco_ios",
+            "host": IP,
+            "username": "apuser",
+            "password": "ap-secret",
+            "secret": "en-secret",
+            "timeout": 60,
+            "conn_timeout": 30,
+            "banner_timeout": 30,
+            "auth_timeout": 30,
+            "fast_cli": False,
+        }
+    ]
 
 
 def test_poll_with_no_commands_identifies_and_disconnects(poll, engine, fleet):
@@ -321,41 +333,35 @@ def test_poll_identification(poll, engine, row, outputs, status_model, model, ve
     assert log_text(engine) == header(model=model, version=version, serial=serial)
 
 
-IDENTITY_OUTPUTS = [
-    INVENTORY,
-    VERSION,
-    "SN:\n\t  abc12-x SN: zz",
-    "SN: -- SN:\u2003K9\u00e9",
-    "PID:\u3000AIR-1-2_3 PID:x",
-    "PID: , PID: -A-",
-    "AP Running Image\u00a0:\u2028\n  17.3.1 \r\nnext",
-    "AP Running Image - AP Running Image : \n",
-    "AP Running Image\n : 8.10 (beta)",
-    "model number : \nModel\tNumber:C9130\u00e9-x y",
-    "MODEL NUMBER: X model  number:  AIR\u2009AP",
-    "Modelnumber: X Model Number ",
-    "\udcff SN:\udcffA1",
-]
+# (text of both "show inventory" and "show version", the status's model: the PID or else the
+# model, the row's model: the model number or else the row's own, version, serial number), as the
+# runtime's patterns read them: "SN:", "PID:", "AP Running Image :" and "Model Number :", each
+# with any white space (Unicode blanks and line ends too) around the colon.
+IDENTITIES = [
+    (INVENTORY, "AIR-AP2802I-E-K9", "AIR-AP2802I", "UNKNOWN", "FCW1234ABCD"),
+    (VERSION, "C9120AXI-B", "C9120AXI-B", "17.9.4.27", "UNKNOWN"),
+    ("SN:\n\t  abc12-x SN: zz", "AIR-AP2802I", "AIR-AP2802I", "UNKNOWN", "abc12"),
+    ("SN: -- SN:\u2003K9\u00e9", "AIR-AP2802I", "AIR-AP2802I", "UNKNOWN", "K9"),
+    ("PID:\u3000AIR-1-2_3 PID:x", "AIR-1-2", "AIR-AP2802I", "UNKNOWN", "UNKNOWN"),
+    ("PID: , PID: -A-", "-A-", "AIR-AP2802I", "UNKNOWN", "UNKNOWN"),
+    ("AP Running Image\u00a0:\u2028\n  17.3.1 \r\nnext", "AIR-AP2802I", "AIR-AP2802I", "17.3.1",
+     "UNKNOWN"),
+    ("AP Running Image - AP Running Image : \n", "AIR-AP2802I", "AIR-AP2802I", "", "UNKNOWN"),
+    ("AP Running Image\n : 8.10 (beta)", "AIR-AP2802I", "AIR-AP2802I", "8.10 (beta)", "UNKNOWN"),
+    ("model number : \nModel\tNumber:C9130\u00e9-x y", "Model", "Model", "UNKNOWN", "UNKNOWN"),
+    ("MODEL NUMBER: X model  number:  AIR\u2009AP", "AIR", "AIR", "UNKNOWN", "UNKNOWN"),
+    ("Modelnumber: X Model Number ", "AIR-AP2802I", "AIR-AP2802I", "UNKNOWN", "UNKNOWN"),
+    ("\udcff SN:\udcffA1", "AIR-AP2802I", "AIR-AP2802I", "UNKNOWN", "UNKNOWN"),
+]  # fmt: skip
 
 
-@pytest.mark.parametrize("text", IDENTITY_OUTPUTS)
-def test_poll_identification_matches_the_runtime_patterns(poll, engine, row, text):
-    def search(pattern, group_strip=False):
-        m = re.search(pattern, text)
-        if not m:
-            return None
-        return m.group(1).strip() if group_strip else m.group(1)
-
-    serial = search(r"SN:\s*([A-Za-z0-9]+)") or "UNKNOWN"
-    pid = search(r"PID:\s*([A-Za-z0-9\-]+)", True)
-    image = search(r"AP Running Image\s*:\s*(.*)", True)
-    number = search(r"[Mm]odel\s+[Nn]umber\s*:\s*(\S+)")
-    model = number if number and number.upper() != "UNKNOWN" else "AIR-AP2802I"
-
+@pytest.mark.parametrize(("text", "status_model", "model", "version", "serial"), IDENTITIES)
+def test_poll_identification_matches_the_runtime_patterns(
+    poll, engine, row, text, status_model, model, version, serial
+):
     status = poll([], outputs={"show inventory": text, "show version": text})
-    assert status == (0, IP, pid if pid is not None else model, "Success")
+    assert status == (0, IP, status_model, "Success")
     assert row.model == model
-    version = image if image is not None else "UNKNOWN"
     expected = header(model=model, version=version, serial=serial)
     assert log_text(engine).encode("utf-8", "ignore") == expected.encode("utf-8", "ignore")
 

@@ -2,7 +2,8 @@
 
 import pytest
 
-from .fakes import FakeAp, FakeChannel, FakeIni, FakeSession, FakeTransport
+from tests.fakes import FakeAp, FakeApSession, FakeChannel, FakeIni, FakeTransport
+from tests.public_surface import SWEEP_SURFACE, annotations
 
 
 @pytest.mark.parametrize(
@@ -64,7 +65,7 @@ def test_ap_connect_params_rejects_what_is_not_text(engine, ip, model):
 
 
 def session(outputs=None, **by_command):
-    return FakeSession(FakeAp(outputs={**(outputs or {}), **by_command}), {})
+    return FakeApSession(FakeAp(outputs={**(outputs or {}), **by_command}), {})
 
 
 def test_ap_send_command_returns_the_prompt_based_output(engine):
@@ -164,4 +165,4 @@ def test_ap_send_command_is_a_static_method(sweep):
     fn = sweep.SweepCore._ap_send_command
     assert fn(session(x="out"), cmd="x", read_timeout=5) == "out"
     assert fn.__qualname__ == "SweepCore._ap_send_command"
-    assert fn.__annotations__ == {"cmd": "str", "read_timeout": "int", "return": "str"}
+    assert fn.__annotations__ == annotations(SWEEP_SURFACE["SweepCore._ap_send_command"])

@@ -2,7 +2,8 @@
 
 import pytest
 
-from .fakes import FakeIni
+from tests.fakes import FakeIni
+from tests.public_surface import SWEEP_SURFACE, annotations
 
 SFTP = {"ftp_proto": "SFTP", "ftp_user": "fu", "ftp_pasw": "fp"}
 SFTP_LOGIN = ["ip sftp username fu", "ip sftp password fp"]
@@ -70,4 +71,5 @@ def test_build_image_download_cmd_store_errors_reach_the_caller(engine):
 
 
 def test_build_image_download_cmd_signature(sweep):
-    assert sweep.SweepCore._build_image_download_cmd.__annotations__ == {"return": "list"}
+    expected = annotations(SWEEP_SURFACE["SweepCore._build_image_download_cmd"])
+    assert sweep.SweepCore._build_image_download_cmd.__annotations__ == expected

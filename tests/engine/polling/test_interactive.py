@@ -2,14 +2,14 @@
 
 import pytest
 
-from .fakes import FakeAp, FakeSession
+from tests.fakes import FakeAp, FakeApSession
 
 COPY = "copy sftp://10.1.1.1/images/ap.tar flash:ap.tar"
 DOWNLOAD = "archive download-sw /reload tftp://10.1.1.1/ap.tar"
 
 
 def session(reads, base_prompt="AP-01", drops=None):
-    return FakeSession(FakeAp(reads=list(reads), base_prompt=base_prompt, drops=drops), {})
+    return FakeApSession(FakeAp(reads=list(reads), base_prompt=base_prompt, drops=drops), {})
 
 
 def result_line(message):
@@ -146,7 +146,7 @@ def test_a_device_that_keeps_prompting_still_times_out(engine, clock):
 
 @pytest.mark.parametrize("drops", [None, "closed"], ids=["session left open", "session closed"])
 def test_shutdown_ends_the_run(engine, clock, drops):
-    class Reads(FakeSession):
+    class Reads(FakeApSession):
         def read_channel(self):
             if len(self.calls) > 3:
                 engine.shutdown()  # the session is not registered: reads go on returning ""
@@ -179,7 +179,7 @@ def test_text_still_buffered_on_a_closed_session_is_read_first(engine, lines, cl
 
 
 def test_session_errors_reach_the_caller(engine, clock):
-    class Broken(FakeSession):
+    class Broken(FakeApSession):
         def read_channel(self):
             raise EOFError("channel closed")
 

@@ -5,7 +5,7 @@ from pathlib import Path
 
 import pytest
 
-from .fakes import FakeIni
+from tests.fakes import FakeIni
 
 PLACEHOLDER = ("", "", "")
 
@@ -65,13 +65,18 @@ def test_poller_counts_and_reports_every_result(engine, rows, lines, progress, u
     cmds = ["show clock"]
     results = engine.run_ap_poller(rows, "D", cmds)
 
-    assert results == [(r.ip, "inv-" + r.model, s) for r, s in zip(rows, statuses, strict=True)]
+    assert results == [
+        ("10.0.0.0", "inv-M0", "Success"),
+        ("10.0.0.1", "inv-M1", "Fail: Connection retries exhausted"),
+        ("10.0.0.2", "inv-M2", "Cancelled"),
+    ]
     assert (engine.success, engine.failed) == (1, 2)
     assert progress == [33, 66, 100]
-    assert sorted(updates) == sorted(
-        (i, r.ip, "inv-" + r.model, s, r.name)
-        for i, (r, s) in enumerate(zip(rows, statuses, strict=True))
-    )
+    assert sorted(updates) == [
+        (0, "10.0.0.0", "inv-M0", "Success", "AP0"),
+        (1, "10.0.0.1", "inv-M1", "Fail: Connection retries exhausted", "AP1"),
+        (2, "10.0.0.2", "inv-M2", "Cancelled", "AP2"),
+    ]
     assert sorted(c[0] for c in calls) == [0, 1, 2]
     assert all(c[1] is rows[c[0]] and c[2] == "D" and c[3] is cmds for c in calls)
     assert lines[1] == "ApFilteredCnt=3 -> MAX_WORKERS=3"
@@ -84,7 +89,14 @@ def test_poller_progress_truncates_after_dividing(engine, sweep, progress, pools
     rows = [sweep.ApRow(f"10.0.{i // 250}.{i % 250}", "M", "N") for i in range(100)]
     polls_returning(engine, ["Success"] * 100)
     engine.run_ap_poller(rows, "D", [])
-    assert progress == [int(k / 100 * 100) for k in range(1, 101)]
+    # k / 100 * 100 in floating point falls just below k for 29, 57 and 58.
+    assert progress == [
+        1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
+        21, 22, 23, 24, 25, 26, 27, 28, 28, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40,
+        41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 56, 57, 59, 60,
+        61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 71, 72, 73, 74, 75, 76, 77, 78, 79, 80,
+        81, 82, 83, 84, 85, 86, 87, 88, 89, 90, 91, 92, 93, 94, 95, 96, 97, 98, 99, 100,
+    ]  # fmt: skip
     assert progress[28] == 28 and progress[56] == 56
     assert engine.success == 100
 

@@ -2,9 +2,12 @@
 thread while they do. Proven by elapsed time, with wide margins for a busy machine."""
 
 import time
+from concurrent import futures
 from threading import Thread
 
 import pytest
+
+from tests.waits import wait_for
 
 AP_COUNT = 200  # 50 workers: four waves
 SEND_TIME = 0.25  # each of the four sends of a poll blocks this long
@@ -36,13 +39,6 @@ def test_blocking_sessions_run_in_waves_not_one_after_another(engine, fleet_rows
     assert 4 * one_poll <= elapsed < AP_COUNT * one_poll / 4
 
 
-def wait_for(predicate, limit=60):
-    deadline = time.monotonic() + limit
-    while not predicate() and time.monotonic() < deadline:
-        time.sleep(0.02)
-    return predicate()
-
-
 def test_shutdown_from_another_thread_ends_a_blocked_run(engine, fleet, fleet_rows, lines, pools):
     rows = fleet_rows(held=("show clock",))
     outcome = {}
@@ -72,6 +68,7 @@ def test_shutdown_from_another_thread_ends_a_blocked_run(engine, fleet, fleet_ro
     assert all(s.disconnects == 1 for s in first_wave)
 
     # Polls still queued run on after the run returned; each sees the shutdown and sends nothing.
+    assert not futures.wait(pools[0].futures, timeout=60).not_done
     pools[0].shutdown(wait=True)
     later = [s for s in fleet.sessions if s not in first_wave]
     assert len(later) == AP_COUNT - 50

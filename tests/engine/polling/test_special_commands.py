@@ -1,8 +1,9 @@
 """SpecialCmdCheck: waits, confirmed commands and plain entries of a command list."""
 
-import re
-
 import pytest
+
+from tests.oracles.special_commands import special_cmd_check as reference
+from tests.public_surface import SWEEP_SURFACE, annotations
 
 REJECTION = (
     "[SLEEP] *** Invalid sleep value: {}s. Maximum allowed is 3600s (1 hour). Command skipped."
@@ -16,18 +17,6 @@ DOC = (
     "          2. %cmd%    \u2192 send cmd + inject 'y' confirmation  e.g. %reload%\n"
     "        "
 )
-
-
-def reference(cmd):
-    """The classification written with the runtime's own strip, re and int."""
-    s = cmd.strip()
-    m = re.match(r"^(sleep|pause)[_(](\d+)\)?$", s, re.IGNORECASE)
-    if m:
-        n = int(m.group(2))
-        return (True, None, False, 0 if n > 3600 else n)
-    if s.startswith("%") and s.endswith("%") and len(s) > 4:
-        return (True, s[1:-1].strip(), True, 0)
-    return (False, s, False, 0)
 
 
 CASES = [
@@ -103,4 +92,4 @@ def test_special_cmd_check_accepts_exact_text_only(engine, cmd):
 def test_special_cmd_check_docstring_and_signature(sweep):
     fn = sweep.SweepCore.SpecialCmdCheck
     assert fn.__doc__ == DOC
-    assert fn.__annotations__ == {"cmd": "str"}
+    assert fn.__annotations__ == annotations(SWEEP_SURFACE["SweepCore.SpecialCmdCheck"])

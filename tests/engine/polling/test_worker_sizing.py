@@ -1,8 +1,8 @@
 """compute_max_workers: the poller's worker count for a number of APs."""
 
-import math
-
 import pytest
+
+from tests.public_surface import SWEEP_SURFACE, annotations
 
 WORKER_TABLE = [
     (-5, 1),
@@ -31,9 +31,20 @@ def test_compute_max_workers_table(sweep, count, workers):
     assert type(result) is int
 
 
-@pytest.mark.parametrize("count", [2**53 - 1, 2**53, 2**53 + 1, 2**60 + 7, 10**20 + 3])
-def test_compute_max_workers_large_counts_divide_as_the_runtime_does(sweep, count):
-    assert sweep.compute_max_workers(count) == max(1, math.ceil(count / 10))
+# Beyond 2**53 the count is divided as the runtime's true division does, in floating point: the
+# last two are not the exact ceilings (115292150460684699 and 10000000000000000001).
+LARGE_COUNTS = [
+    (2**53 - 1, 900719925474100),
+    (2**53, 900719925474100),
+    (2**53 + 1, 900719925474100),
+    (2**60 + 7, 115292150460684704),
+    (10**20 + 3, 10000000000000000000),
+]
+
+
+@pytest.mark.parametrize(("count", "workers"), LARGE_COUNTS)
+def test_compute_max_workers_large_counts_divide_as_the_runtime_does(sweep, count, workers):
+    assert sweep.compute_max_workers(count) == workers
 
 
 def test_compute_max_workers_beyond_the_float_range_raises_overflow(sweep):
@@ -49,5 +60,5 @@ def test_compute_max_workers_rejects_what_is_no_number(sweep, count):
 
 def test_compute_max_workers_signature(sweep):
     fn = sweep.compute_max_workers
-    assert fn.__annotations__ == {"ap_filtered_cnt": "int", "return": "int"}
+    assert fn.__annotations__ == annotations(SWEEP_SURFACE["compute_max_workers"])
     assert fn(ap_filtered_cnt=60) == 30

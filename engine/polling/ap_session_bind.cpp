@@ -1,11 +1,17 @@
-// engine/polling/ap_session_bind.cpp: _ap_connect_params (the session parameters of an AP) and
-// _ap_send_command (one command on an open AP session).
+// engine/polling/ap_session_bind.cpp: _ap_connect_params (the session parameters of an AP),
+// _ap_send_command (one command on an open AP session) and the closed-session test on netmiko's
+// SSH channel.
+#include "engine/polling/ap_session_bind.h"
+
+#include <optional>
+#include <string>
+
 #include "engine/bindings.h"
 #include "engine/frame/model_fragments_bind.h"
 #include "engine/frame/ordinary_error.h"
+#include "engine/messages.h"
 #include "engine/polling/ap_session.h"
 #include "engine/polling/py_values.h"
-#include "engine/polling/session_state_bind.h"
 
 namespace sweep {
 namespace {
@@ -15,35 +21,35 @@ using pyglue::Kind;
 
 constexpr const char* kOwner = "SweepCore";
 
-py::object py_ap_connect_params(const py::dict& g, Args& a) {
+py::object ap_connect_params(const py::dict& g, Args& a) {
   py::object self = a[0], ip = a[1], model = a[2];
   std::string upper_model = pyglue::utf8(model.attr("upper")());
   const char* device_type = ap_device_type(upper_model, model_fragments(g));
   py::object ini = self.attr("ini");
-  py::object user = ini.attr("get")("AP", "ap_user");
-  py::object password = ini.attr("get")("AP", "ap_pasw");
-  py::object secret = ini.attr("get")("AP", "ap_enable");
+  py::object user = ini.attr("get")(kApSection, kApUserKey);
+  py::object password = ini.attr("get")(kApSection, kApPasswordKey);
+  py::object secret = ini.attr("get")(kApSection, kApEnableKey);
   py::dict params;
   params["device_type"] = device_type;
   params["host"] = ip;
   params["username"] = user;
   params["password"] = password;
   params["secret"] = secret;
-  params["timeout"] = 60;
-  params["conn_timeout"] = 30;
-  params["banner_timeout"] = 30;
-  params["auth_timeout"] = 30;
-  params["fast_cli"] = false;
+  params["timeout"] = kApTimeout;
+  params["conn_timeout"] = kApConnTimeout;
+  params["banner_timeout"] = kApBannerTimeout;
+  params["auth_timeout"] = kApAuthTimeout;
+  params["fast_cli"] = kApFastCli;
   return params;
 }
 
-py::object py_ap_send_command(Args& a) {
+py::object ap_send_command(Args& a) {
   py::object conn = a[0], cmd = a[1], read_timeout = a[2];
   py::object output;
   try {
     output = conn.attr("send_command")(cmd, py::arg("read_timeout") = read_timeout);
   } catch (py::error_already_set& e) {
-    if (!is_ordinary(e) || !needs_timing_fallback(pyglue::utf8(py::str(e.value())))) throw;
+    if (!is_ordinary(e) || !needs_timing_fallback(text_form(e.value()))) throw;
     // The prompt never came because the device closed the session: a timing-based send would
     // only wait out its own timeout on the dead session.
     if (session_closed_by_device(conn)) raise_session_closed(e);
@@ -57,20 +63,62 @@ py::object py_ap_send_command(Args& a) {
   return output;
 }
 
+/// The truth of `owner.name`; empty when the attribute is missing or None.
+std::optional<bool> sign(py::handle owner, const char* name) {
+  py::object value = py::getattr(owner, name, py::none());
+  if (value.is_none()) return std::nullopt;
+  return truthy(value);
+}
+
+py::object connection_error() {
+  return py::reinterpret_borrow<py::object>(PyExc_ConnectionError)(
+      pyglue::from_utf8(messages::session_closed_by_device()));
+}
+
 }  // namespace
+
+bool session_closed_by_device(py::handle conn) {
+  // netmiko keeps the paramiko channel as `remote_conn`; it is None once the session was
+  // disconnected on this side, which is not the device's doing: the next channel operation
+  // reports that.
+  py::object channel = py::getattr(conn, "remote_conn", py::none());
+  if (channel.is_none()) return false;
+  ChannelSigns signs{sign(channel, "closed"), sign(channel, "eof_received"), std::nullopt};
+  py::object transport = py::getattr(channel, "transport", py::none());
+  if (!transport.is_none()) {
+    py::object is_active = py::getattr(transport, "is_active", py::none());
+    if (!is_active.is_none()) signs.transport_active = truthy(is_active());
+  }
+  return closed_by_device(signs);
+}
+
+void raise_session_closed() {
+  PyErr_SetObject(PyExc_ConnectionError, connection_error().ptr());
+  throw py::error_already_set();
+}
+
+void raise_session_closed(const py::error_already_set& cause) {
+  py::object error = connection_error();
+  // PyException_SetCause and SetContext steal their reference; SetCause also suppresses the
+  // context in tracebacks, as `raise ... from` does.
+  PyException_SetCause(error.ptr(), cause.value().inc_ref().ptr());
+  PyException_SetContext(error.ptr(), cause.value().inc_ref().ptr());
+  PyErr_SetObject(PyExc_ConnectionError, error.ptr());
+  throw py::error_already_set();
+}
 
 void bind_ap_session(const ModuleContext& ctx, py::dict& ns) {
   ns["_ap_connect_params"] = ctx.method(
       kOwner, {"_ap_connect_params",
                {pyglue::arg("self"), pyglue::arg("ip", Kind::str), pyglue::arg("model", Kind::str)},
                "Dict[str, str]",
-               [g = ctx.globals](Args& a) { return py_ap_connect_params(g, a); }});
+               [g = ctx.globals](Args& a) { return ap_connect_params(g, a); }});
   // A static method: the engine calls it through its own object, without binding itself.
   py::object send = ctx.method(kOwner, {"_ap_send_command",
                                         {pyglue::arg("conn"), pyglue::arg("cmd", Kind::str),
                                          pyglue::arg("read_timeout", Kind::integer)},
                                         "str",
-                                        py_ap_send_command});
+                                        ap_send_command});
   ns["_ap_send_command"] = builtin("staticmethod")(send);
 }
 

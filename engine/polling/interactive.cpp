@@ -1,7 +1,7 @@
 // engine/polling/interactive.cpp: the device's side of an interactive command run.
 #include "engine/polling/interactive.h"
 
-#include "engine/polling/command_text.h"
+#include "engine/command_list/command_text.h"
 
 namespace sweep {
 namespace {
@@ -24,7 +24,12 @@ std::string_view last_line_where(std::string_view s, const text::UnicodeDb& db, 
   return found;
 }
 
+/// The longest an interactive run may take, in seconds.
+constexpr int kRunLimit = 3600;
+
 }  // namespace
+
+bool run_time_exceeded(double elapsed_seconds) { return elapsed_seconds > kRunLimit; }
 
 PromptAnswer prompt_to_answer(std::string_view buffer, bool have_user, bool have_password) {
   if (have_user && contains_lowered(buffer, "username:")) return PromptAnswer::username;

@@ -9,6 +9,12 @@
 
 namespace sweep {
 
+/// The pause before each read of the channel, in seconds.
+inline constexpr int kReadPauseSeconds = 1;
+
+/// Whether a run that has taken `elapsed_seconds` is past its limit of an hour.
+bool run_time_exceeded(double elapsed_seconds);
+
 /// The prompt answer of a run, tested in this order on the text received since the last answer.
 enum class PromptAnswer { none, username, password, confirm, yes_no };
 

@@ -1,13 +1,14 @@
 // engine/polling/interactive_bind.cpp: run_command_interactive, one long prompting command (a
-// file transfer, an image download) on the raw channel of an AP session; SpecialCmdCheck is bound
-// beside it.
+// file transfer, an image download) on the raw channel of an AP session, and SpecialCmdCheck, the
+// classifier of command-list entries (waits, confirmed commands, plain commands) bound beside it.
 #include "engine/bindings.h"
-#include "engine/polling/command_text.h"
+#include "engine/command_list/command_text.h"
+#include "engine/command_list/password_mask.h"
+#include "engine/command_list/special_commands.h"
+#include "engine/messages.h"
+#include "engine/polling/ap_session_bind.h"
 #include "engine/polling/interactive.h"
-#include "engine/polling/password_mask.h"
 #include "engine/polling/py_values.h"
-#include "engine/polling/session_state_bind.h"
-#include "engine/polling/special_commands_bind.h"
 #include "pyglue/errors.h"
 #include "pyglue/unicode_db.h"
 
@@ -15,9 +16,7 @@ namespace sweep {
 namespace {
 
 using pyglue::Args;
-
-/// The longest an interactive run may take, in seconds.
-constexpr int kRunLimit = 3600;
+using pyglue::Kind;
 
 struct InteractiveRun {
   py::object self, conn, ftp_user, ftp_pass;
@@ -27,10 +26,12 @@ struct InteractiveRun {
   // is logged or returned after that: a device may echo it.
   std::string typed_password;
 
+  void log(const std::string& line) const { self.attr("_log")(pyglue::from_utf8(line)); }
+
   /// Ends the run with RuntimeError("Shutdown requested") once the engine is shutting down.
   void stop_on_shutdown() const {
     if (truthy(self.attr("_shutdown_event").attr("is_set")())) {
-      throw pyglue::RuntimeError("Shutdown requested");
+      throw pyglue::RuntimeError(messages::shutdown_requested());
     }
   }
 
@@ -48,9 +49,9 @@ struct InteractiveRun {
     buffer += chunk;
     std::string shown = masked_password(chunk, typed_password);
     if (!image_download) {
-      self.attr("_log")(pyglue::from_utf8(shown));
+      log(shown);
     } else if (std::string_view run = first_progress_run(shown); !run.empty()) {
-      self.attr("_log")(pyglue::from_utf8(std::string(run)));
+      log(std::string(run));
     }
     return true;
   }
@@ -86,7 +87,7 @@ struct InteractiveRun {
   }
 };
 
-py::object py_run_command_interactive(const py::dict& g, Args& a) {
+py::object run_command_interactive(const py::dict& g, Args& a) {
   InteractiveRun run{a[0], a[1], a[3], a[4], false, {}, {}};
   py::object cmd = a[2];
   py::object lowered = cmd.attr("lower")();
@@ -94,7 +95,7 @@ py::object py_run_command_interactive(const py::dict& g, Args& a) {
   run.conn.attr("write_channel")(cmd + py::str("\n"));
   py::object start = global(g, "time").attr("time")();
   for (;;) {
-    global(g, "time").attr("sleep")(1);
+    global(g, "time").attr("sleep")(kReadPauseSeconds);
     // A disconnected session keeps answering reads with empty text, so a shutdown has to be
     // seen here or the run would go on until the time limit.
     run.stop_on_shutdown();
@@ -109,12 +110,54 @@ py::object py_run_command_interactive(const py::dict& g, Args& a) {
     // not keep the run alive past it.
     if (!run.answer_prompt() && run.completed()) break;
     py::object elapsed = global(g, "time").attr("time")() - start;
-    if (elapsed > py::int_(kRunLimit)) throw pyglue::RuntimeError("Command timed out");
+    if (run_time_exceeded(py::cast<double>(py::float_(elapsed)))) {
+      throw pyglue::RuntimeError(messages::command_timed_out());
+    }
   }
   std::string shown = masked_password(run.buffer, run.typed_password);
-  std::string_view message = result_message(shown, pyglue::python_unicode_db());
-  run.self.attr("_log")(pyglue::from_utf8("[IMAGE DOWNLOAD] Result: " + std::string(message)));
+  run.log(messages::interactive_result(result_message(shown, pyglue::python_unicode_db())));
   return pyglue::from_utf8(shown);
+}
+
+constexpr const char* kSpecialCmdCheckDoc =
+    "\n        Checks for special command signatures.\n"
+    "        Returns: (is_special, actual_cmd, needs_confirm, sleep_secs)\n"
+    "\n"
+    "        Signatures handled:\n"
+    "          1. sleep_N  \xe2\x86\x92 sleep for N seconds  e.g. sleep_5\n"
+    "          2. %cmd%    \xe2\x86\x92 send cmd + inject 'y' confirmation  e.g. %reload%\n"
+    "        ";
+
+/// The value of a Python int within the 64-bit range; empty beyond it.
+std::optional<std::int64_t> int64_value(py::handle number) {
+  int overflow = 0;
+  long long value = PyLong_AsLongLongAndOverflow(number.ptr(), &overflow);
+  if (value == -1 && PyErr_Occurred()) throw py::error_already_set();
+  if (overflow != 0) return std::nullopt;
+  return value;
+}
+
+py::object special_cmd_check(Args& a) {
+  py::object self = a[0];
+  std::string entry = pyglue::utf8(a[1]);
+  ClassifiedEntry classified = classify_entry(entry, pyglue::python_unicode_db());
+  py::str text = pyglue::from_utf8(std::string(classified.text));
+  switch (classified.kind) {
+    case ClassifiedEntry::Kind::wait: {
+      // int() of the digits: any Unicode decimal digits, leading zeros, no length limit of ours.
+      py::object seconds = builtin("int")(text);
+      if (rejects_wait(int64_value(seconds))) {
+        self.attr("_log")(pyglue::from_utf8(messages::invalid_sleep_value(text_form(seconds))));
+        return py::make_tuple(true, py::none(), false, 0);
+      }
+      return py::make_tuple(true, py::none(), false, seconds);
+    }
+    case ClassifiedEntry::Kind::confirmed:
+      return py::make_tuple(true, text, true, 0);
+    case ClassifiedEntry::Kind::plain:
+      break;
+  }
+  return py::make_tuple(false, text, false, 0);
 }
 
 }  // namespace
@@ -126,8 +169,13 @@ void bind_interactive(const ModuleContext& ctx, py::dict& ns) {
                      pyglue::arg("ftp_user").defaults_to(py::none()),
                      pyglue::arg("ftp_pass").defaults_to(py::none())},
                     std::nullopt,
-                    [g = ctx.globals](Args& a) { return py_run_command_interactive(g, a); }});
-  bind_special_commands(ctx, ns);
+                    [g = ctx.globals](Args& a) { return run_command_interactive(g, a); }});
+  ns["SpecialCmdCheck"] =
+      ctx.method("SweepCore", {"SpecialCmdCheck",
+                               {pyglue::arg("self"), pyglue::arg("cmd", Kind::str)},
+                               std::nullopt,
+                               special_cmd_check,
+                               kSpecialCmdCheckDoc});
 }
 
 }  // namespace sweep

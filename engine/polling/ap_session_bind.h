@@ -1,5 +1,5 @@
-// engine/polling/session_state_bind.h: whether the device has closed an AP session, read from
-// the session's SSH channel, and the error of an AP whose session it closed.
+// engine/polling/ap_session_bind.h: whether the device has closed an AP session, read from the
+// session's SSH channel, and the error of an AP whose session it closed.
 #pragma once
 
 #include "engine/frame/module_context.h"

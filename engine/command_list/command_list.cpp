@@ -1,0 +1,67 @@
+// engine/command_list/command_list.cpp: the run of one command-list entry and the pieces of its
+// output file.
+#include "engine/command_list/command_list.h"
+
+#include <initializer_list>
+
+#include "engine/command_list/command_text.h"
+
+namespace sweep::command_list {
+namespace {
+
+std::string concat(std::initializer_list<std::string_view> parts) {
+  std::string out;
+  for (std::string_view part : parts) out.append(part);
+  return out;
+}
+
+}  // namespace
+
+bool login_again(int attempts_made) { return attempts_made < kLoginAttempts; }
+
+EntryStep entry_step(const CallerRules& rules, bool special, bool positive_wait, bool has_command) {
+  if (special && positive_wait) return EntryStep::wait;
+  if (!has_command && (special || rules.skip_plain_without_command)) return EntryStep::skip;
+  return EntryStep::command;
+}
+
+bool runs_interactively(const CallerRules& rules, std::string_view command) {
+  return rules.interactive_transfers && is_transfer(command);
+}
+
+int read_timeout(const CallerRules& rules, std::string_view command) {
+  return is_image_download(command) ? rules.image_download_read_timeout : rules.read_timeout;
+}
+
+std::int64_t progress_percent(std::int64_t handled, std::int64_t total) {
+  if (total == 0) return 100;
+  // Both counts are far below 2**53, so the doubles hold them exactly and the quotient rounds
+  // as the runtime's true division does.
+  double share = static_cast<double>(handled) / static_cast<double>(total);
+  return static_cast<std::int64_t>(share * 100);
+}
+
+std::string run_header(const RunHeader& h) {
+  std::string header =
+      concat({"<run timestamp='", h.timestamp, "' device='", h.device, "' hostname='", h.hostname,
+              "' model='", h.model, "' version='", h.version, "'"});
+  if (h.ip) header.append(concat({" Ip='", *h.ip, "'"}));
+  if (h.serial) header.append(concat({" SN='", *h.serial, "'"}));
+  return header.append(">\n");
+}
+
+std::string wait_block(std::string_view seconds) {
+  return concat({"\n<cmd string='sleep_", seconds, "'>\n\t[SLEEP] ", seconds, " seconds delay\n"});
+}
+
+std::string command_header(std::string_view shown_command) {
+  return concat({"\n<cmd string='", shown_command, "'>\n\t", shown_command, "\n"});
+}
+
+std::string transfer_result_piece(std::string_view result) {
+  return concat({"\n[IMAGE DOWNLOAD] Result: ", result, "\n"});
+}
+
+std::string output_piece(std::string_view output) { return concat({output, "\n"}); }
+
+}  // namespace sweep::command_list

@@ -1,0 +1,94 @@
+// engine/command_list/command_list.h: one entry of a command list as the controller runs and the
+// AP polls run it: what the entry is (a wait, nothing to do, a command), how its command is run,
+// and the pieces of the output file (run header, wait block, command header, transfer result,
+// command output). The flash analysis reads the per-AP files and the controller file has their
+// shape, so every byte counts.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace sweep::command_list {
+
+/// The session a command list runs on is logged into with at most three attempts, each failure
+/// followed by a pause of 3 seconds (the last one included).
+inline constexpr int kLoginAttempts = 3;
+inline constexpr int kLoginPauseSeconds = 3;
+
+/// Whether a failed login is followed by another attempt, `attempts_made` having failed.
+bool login_again(int attempts_made);
+
+/// Where the two callers of an entry run differ.
+struct CallerRules {
+  /// Whether an entry without a command is skipped even when it is no special one (the AP polls
+  /// do; the controller runs only skip the special ones).
+  bool skip_plain_without_command;
+  /// Whether the command sent must be text (TypeError otherwise) or is taken as its text form.
+  bool command_must_be_text;
+  /// Whether a file transfer ("sftp://", "scp://") runs interactively.
+  bool interactive_transfers;
+  /// The read timeouts of a command sent and waited for, in seconds: an image download's
+  /// ("archive download-sw") and any other command's.
+  int image_download_read_timeout;
+  int read_timeout;
+};
+
+/// The controller's command runs: transfers are ordinary commands, every command waits 120 s.
+inline constexpr CallerRules kControllerRules{false, false, false, 120, 120};
+/// The per-AP polls: transfers run interactively, an image download waits an hour, others 180 s.
+inline constexpr CallerRules kApPollRules{true, true, true, 3600, 180};
+
+/// What the run of one classified entry does.
+enum class EntryStep { wait, skip, command };
+
+/// A wait for a special entry with a positive number of seconds; nothing for an entry without a
+/// command (a wait of 0 s or one rejected as too long; any such entry where the caller says so);
+/// a command otherwise.
+EntryStep entry_step(const CallerRules& rules, bool special, bool positive_wait, bool has_command);
+
+/// Whether the caller runs `command` interactively (a transfer where transfers are interactive);
+/// otherwise a confirmed command is typed and answered, any other sent and waited for.
+bool runs_interactively(const CallerRules& rules, std::string_view command);
+
+/// The read timeout of `command` sent and waited for, in seconds.
+int read_timeout(const CallerRules& rules, std::string_view command);
+
+/// A confirmed command is typed, answered with "y" after a pause and read back after another.
+inline constexpr int kConfirmPauseSeconds = 3;
+inline constexpr int kAnswerPauseSeconds = 2;
+inline constexpr std::string_view kConfirmAnswer = "y\n";
+
+/// The section and keys of the file server's login that a transfer answers prompts with.
+inline constexpr const char* kFileServerSection = "FTP";
+inline constexpr const char* kFileServerUserKey = "ftp_user";
+inline constexpr const char* kFileServerPasswordKey = "ftp_pasw";
+
+/// int(handled / total * 100): the division first, so 29 of 100 give 28; 100 when total is 0.
+std::int64_t progress_percent(std::int64_t handled, std::int64_t total);
+
+/// The fields of a run header, each as its text form. The controller's header carries only the
+/// first five; an AP's also its address and serial number.
+struct RunHeader {
+  std::string_view timestamp;  // datetime.isoformat() of the local time
+  std::string_view device;
+  std::string_view hostname;
+  std::string_view model;
+  std::string_view version;
+  std::optional<std::string_view> ip = std::nullopt;
+  std::optional<std::string_view> serial = std::nullopt;
+};
+
+/// "<run timestamp='T' device='D' hostname='H' model='M' version='V'[ Ip='I' SN='S']>\n".
+std::string run_header(const RunHeader& header);
+/// "\n<cmd string='sleep_N'>\n\t[SLEEP] N seconds delay\n".
+std::string wait_block(std::string_view seconds);
+/// "\n<cmd string='C'>\n\tC\n", with C the command as logs show it.
+std::string command_header(std::string_view shown_command);
+/// "\n[IMAGE DOWNLOAD] Result: R\n".
+std::string transfer_result_piece(std::string_view result);
+/// The command output followed by a line feed.
+std::string output_piece(std::string_view output);
+
+}  // namespace sweep::command_list

@@ -1,0 +1,95 @@
+// engine/command_list/command_list_bind.cpp: the run of one command-list entry.
+#include "engine/command_list/command_list_bind.h"
+
+#include "engine/command_list/password_mask.h"
+#include "engine/frame/ordinary_error.h"
+#include "engine/messages.h"
+#include "engine/polling/py_values.h"
+
+namespace sweep {
+namespace {
+
+namespace cl = command_list;
+
+void log(const CommandListRun& run, const std::string& line) {
+  run.self.attr("_log")(pyglue::from_utf8(line));
+}
+
+void sleep(const py::dict& g, py::handle seconds) { global(g, "time").attr("sleep")(seconds); }
+
+/// The command of an entry as it is sent, as text: its text form, or the runtime's TypeError
+/// where the caller takes text only.
+std::string sent_text(const CommandListRun& run, const py::object& command) {
+  return run.rules.command_must_be_text ? require_text(command, "command") : text_form(command);
+}
+
+py::object run_command(const CommandListRun& run, const py::object& command,
+                       const py::object& needs_confirm, const std::string& sent) {
+  if (cl::runs_interactively(run.rules, sent)) return run.transfer(command);
+  if (truthy(needs_confirm)) return run_confirmed_command(run.g, run.conn, command);
+  return run.send(command, cl::read_timeout(run.rules, sent));
+}
+
+}  // namespace
+
+py::object open_session(const py::dict& g, const py::object& params) {
+  for (int attempts = 0; cl::login_again(attempts); ++attempts) {
+    try {
+      py::object kwargs = builtin("dict")(params);  // a copy, as **params unpacks one
+      PyObject* session =
+          PyObject_Call(global(g, "ConnectHandler").ptr(), py::tuple().ptr(), kwargs.ptr());
+      if (!session) throw py::error_already_set();
+      return py::reinterpret_steal<py::object>(session);
+    } catch (py::error_already_set& e) {
+      if (!is_ordinary(e)) throw;
+    }
+    sleep(g, py::int_(cl::kLoginPauseSeconds));
+  }
+  return py::none();
+}
+
+void run_entry(const CommandListRun& run, py::handle entry) {
+  std::vector<py::object> classified = unpack(run.self.attr("SpecialCmdCheck")(entry), 4);
+  const py::object &command = classified[1], &needs_confirm = classified[2];
+  const py::object& seconds = classified[3];
+  bool special = truthy(classified[0]);
+  // The seconds are compared as the runtime compares them, and only for a special entry.
+  bool positive_wait = special && seconds > py::int_(0);
+  switch (cl::entry_step(run.rules, special, positive_wait, !command.is_none())) {
+    case cl::EntryStep::wait: {
+      std::string shown_seconds = text_form(seconds);
+      log(run, messages::sleep_waiting(shown_seconds));
+      run.append(cl::wait_block(shown_seconds));
+      sleep(run.g, seconds);
+      return;
+    }
+    case cl::EntryStep::skip:
+      return;
+    case cl::EntryStep::command:
+      break;
+  }
+  // The command is sent as it is, but shown masked: an "ip sftp password" never reaches the log
+  // or the file, neither in the command nor echoed in its output.
+  std::string sent = sent_text(run, command);
+  std::string shown = shown_command(sent);
+  run.log_command(shown);
+  run.append(cl::command_header(shown));
+  py::object output = run_command(run, command, needs_confirm, sent);
+  run.append(cl::output_piece(shown_output(sent, text_form(output))));
+}
+
+py::object run_confirmed_command(const py::dict& g, py::handle conn, py::handle command) {
+  // A confirmed command prompts instead of returning to the prompt, so it is typed, answered
+  // and read back after fixed pauses.
+  conn.attr("write_channel")(command + py::str("\n"));
+  sleep(g, py::int_(cl::kConfirmPauseSeconds));
+  conn.attr("write_channel")(pyglue::from_utf8(std::string(cl::kConfirmAnswer)));
+  sleep(g, py::int_(cl::kAnswerPauseSeconds));
+  return conn.attr("read_channel")();
+}
+
+std::string run_timestamp(const py::dict& g) {
+  return text_form(global(g, "datetime").attr("now")().attr("isoformat")());
+}
+
+}  // namespace sweep

@@ -10,5 +10,6 @@ namespace probes {
 void bind_text_probe(pybind11::module_& m);
 /// Sample callables of pyglue's function type, one per argument convention.
 void bind_function_probe(pybind11::module_& m);
+void bind_polling_probe(pybind11::module_& m);  // rules of command lists, AP polls, poller
 
 }  // namespace probes

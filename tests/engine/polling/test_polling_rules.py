@@ -1,0 +1,154 @@
+"""The pure rules of command-list runs, AP polls and the poller, through the test probe."""
+
+import _airtrace_probe as probe
+import pytest
+
+rules = probe.polling
+
+# caller, special, positive wait, has a command -> step
+ENTRY_STEPS = [
+    ("ap", True, True, False, "wait"),
+    ("controller", True, True, False, "wait"),
+    ("ap", True, False, False, "skip"),  # sleep_0, or a wait rejected as too long
+    ("controller", True, False, False, "skip"),
+    ("ap", False, False, False, "skip"),  # a plain entry without a command: the AP skips it
+    ("controller", False, False, False, "command"),  # ... the controller runs it
+    ("ap", False, True, True, "command"),  # a positive number counts only for a special entry
+    ("ap", True, False, True, "command"),  # %reload%
+    ("controller", False, False, True, "command"),
+]
+
+
+@pytest.mark.parametrize("caller, special, positive, has_command, step", ENTRY_STEPS)
+def test_entry_step(caller, special, positive, has_command, step):
+    assert rules.entry_step(caller, special, positive, has_command) == step
+
+
+# command -> (AP read timeout, AP interactive, controller read timeout, controller interactive)
+COMMANDS = [
+    ("show clock", 180, False, 120, False),
+    ("ARCHIVE Download-SW /reload tftp://10.0.0.1/img.tar", 3600, False, 120, False),
+    ("archive download-sw sftp://10.0.0.1/img.tar", 3600, True, 120, False),
+    ("copy SCP://host/file flash:file", 180, True, 120, False),
+    ("copy ftp://host/file flash:file", 180, False, 120, False),
+]
+
+
+@pytest.mark.parametrize(
+    "command, ap_timeout, ap_interactive, wlc_timeout, wlc_interactive", COMMANDS
+)
+def test_how_a_command_runs(command, ap_timeout, ap_interactive, wlc_timeout, wlc_interactive):
+    assert rules.read_timeout("ap", command) == ap_timeout
+    assert rules.runs_interactively("ap", command) is ap_interactive
+    assert rules.read_timeout("controller", command) == wlc_timeout
+    assert rules.runs_interactively("controller", command) is wlc_interactive
+
+
+def test_three_login_attempts():
+    assert [rules.login_again(n) for n in range(5)] == [True, True, True, False, False]
+
+
+@pytest.mark.parametrize(
+    "handled, total, percent",
+    [(0, 0, 100), (1, 3, 33), (2, 3, 66), (3, 3, 100), (29, 100, 28), (29, 50, 57), (0, 7, 0)],
+)
+def test_progress_percent(handled, total, percent):
+    assert rules.progress_percent(handled, total) == percent
+
+
+def test_run_headers_of_the_controller_and_an_ap():
+    assert rules.run_header("T", "eWLC", "wlc1", "eWLC-9800", "None", None, None) == (
+        "<run timestamp='T' device='eWLC' hostname='wlc1' model='eWLC-9800' version='None'>\n"
+    )
+    assert rules.run_header("T", "D", "AP 01/2", "C9120", "17.9", "10.0.0.5", "FCW1") == (
+        "<run timestamp='T' device='D' hostname='AP 01/2' model='C9120' version='17.9'"
+        " Ip='10.0.0.5' SN='FCW1'>\n"
+    )
+
+
+@pytest.mark.parametrize(
+    "seconds, rejected", [(0, False), (3600, False), (3601, True), (-1, False), (None, True)]
+)
+def test_longest_wait(seconds, rejected):
+    assert rules.rejects_wait(seconds) is rejected
+
+
+@pytest.mark.parametrize(
+    "elapsed, exceeded", [(0.0, False), (3600.0, False), (3600.5, True), (3601.0, True)]
+)
+def test_interactive_run_limit(elapsed, exceeded):
+    assert rules.run_time_exceeded(elapsed) is exceeded
+
+
+@pytest.mark.parametrize(
+    "upper, taken", [("C9120AXI-B", True), ("UNKNOWN", False), ("UNKNOWN ", True), ("", True)]
+)
+def test_model_number_update(upper, taken):
+    assert rules.takes_model_number(upper) is taken
+
+
+@pytest.mark.parametrize("name, drives", [("nt", True), ("posix", False), ("NT", False)])
+def test_drive_letters(name, drives):
+    assert rules.has_drive_letters(name) is drives
+
+
+# count, overflow sign -> workers, or None where the runtime divides
+WORKER_COUNTS = [
+    (-5, 0, 1),
+    (0, 0, 1),
+    (1, 0, 1),
+    (49, 0, 49),
+    (50, 0, 25),
+    (99, 0, 50),
+    (100, 0, 25),
+    (499, 0, 125),
+    (500, 0, 50),
+    (501, 0, 51),
+    (2**53, 0, 900719925474100),
+    (2**53 + 1, 0, None),
+    (0, 1, None),
+    (0, -1, 1),
+]
+
+
+@pytest.mark.parametrize("count, overflow, workers", WORKER_COUNTS)
+def test_worker_count(count, overflow, workers):
+    assert rules.exact_worker_count(count, overflow) == workers
+
+
+@pytest.mark.parametrize(
+    "mode, builds",
+    [
+        ("AP Image Download", True),
+        ("AP Custom Cmd List", False),
+        ("ap image download", False),
+        (None, False),
+    ],
+)
+def test_image_download_mode(mode, builds):
+    assert rules.is_image_download_mode(mode) is builds
+
+
+@pytest.mark.parametrize(
+    "lowered, success", [("success", True), ("success!", True), ("fail: x", False), ("", False)]
+)
+def test_success_status(lowered, success):
+    assert rules.is_success_status(lowered) is success
+
+
+@pytest.mark.parametrize(
+    "position, count, names",
+    [(0, 3, True), (2, 3, True), (3, 3, False), (-1, 3, False), (None, 3, False), (0, 0, False)],
+)
+def test_row_positions(position, count, names):
+    assert rules.names_a_row(position, count) is names
+
+
+def test_command_line_pads_address_and_name_by_characters():
+    assert rules.ap_command_line("2024-01-02 03:04:05", "10.0.0.1", "Ä\u00df", "show clock") == (
+        "2024-01-02 03:04:05 | 10.0.0.1        | Äß              | show clock"
+    )
+    long_name = "a-name-longer-than-15"
+    assert rules.ap_command_line("T", "1.2.3.4", long_name, "x") == (
+        "T | 1.2.3.4         | a-name-longer-than-15 | x"
+    )

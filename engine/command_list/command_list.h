@@ -17,6 +17,14 @@ namespace sweep::command_list {
 inline constexpr int kLoginAttempts = 3;
 inline constexpr int kLoginPauseSeconds = 3;
 
+/// The session factory's timeouts in seconds, keyword and value, in the order they are passed.
+struct SessionTimeout {
+  const char* keyword;
+  int seconds;
+};
+inline constexpr SessionTimeout kSessionTimeouts[] = {
+    {"timeout", 60}, {"conn_timeout", 30}, {"banner_timeout", 30}, {"auth_timeout", 30}};
+
 /// Whether a failed login is followed by another attempt, `attempts_made` having failed.
 bool login_again(int attempts_made);
 

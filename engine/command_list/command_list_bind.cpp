@@ -2,18 +2,16 @@
 #include "engine/command_list/command_list_bind.h"
 
 #include "engine/command_list/password_mask.h"
+#include "engine/command_list/special_commands.h"
 #include "engine/frame/ordinary_error.h"
 #include "engine/messages.h"
 #include "engine/polling/py_values.h"
+#include "pyglue/unicode_db.h"
 
 namespace sweep {
 namespace {
 
 namespace cl = command_list;
-
-void log(const CommandListRun& run, const std::string& line) {
-  run.self.attr("_log")(pyglue::from_utf8(line));
-}
 
 void sleep(const py::dict& g, py::handle seconds) { global(g, "time").attr("sleep")(seconds); }
 
@@ -30,7 +28,57 @@ py::object run_command(const CommandListRun& run, const py::object& command,
   return run.send(command, cl::read_timeout(run.rules, sent));
 }
 
+constexpr const char* kSpecialCmdCheckDoc =
+    "\n        Checks for special command signatures.\n"
+    "        Returns: (is_special, actual_cmd, needs_confirm, sleep_secs)\n"
+    "\n"
+    "        Signatures handled:\n"
+    "          1. sleep_N  \xe2\x86\x92 sleep for N seconds  e.g. sleep_5\n"
+    "          2. %cmd%    \xe2\x86\x92 send cmd + inject 'y' confirmation  e.g. %reload%\n"
+    "        ";
+
+py::object special_cmd_check(pyglue::Args& a) {
+  py::object self = a[0];
+  std::string entry = pyglue::utf8(a[1]);
+  ClassifiedEntry classified = classify_entry(entry, pyglue::python_unicode_db());
+  py::str text = pyglue::from_utf8(std::string(classified.text));
+  switch (classified.kind) {
+    case ClassifiedEntry::Kind::wait: {
+      // int() of the digits: any Unicode decimal digits, leading zeros, no length limit of ours.
+      py::object seconds = builtin("int")(text);
+      int overflow = 0;
+      std::int64_t value = int64_value(seconds, overflow);
+      if (rejects_wait(overflow ? std::nullopt : std::optional(value))) {
+        log_line(self, messages::invalid_sleep_value(text_form(seconds)));
+        return py::make_tuple(true, py::none(), false, 0);
+      }
+      return py::make_tuple(true, py::none(), false, seconds);
+    }
+    case ClassifiedEntry::Kind::confirmed:
+      return py::make_tuple(true, text, true, 0);
+    case ClassifiedEntry::Kind::plain:
+      break;
+  }
+  return py::make_tuple(false, text, false, 0);
+}
+
 }  // namespace
+
+void log_line(py::handle self, const std::string& line) {
+  self.attr("_log")(pyglue::from_utf8(line));
+}
+
+std::int64_t int64_value(py::handle number, int& overflow) {
+  long long value = PyLong_AsLongLongAndOverflow(number.ptr(), &overflow);
+  if (value == -1 && PyErr_Occurred()) throw py::error_already_set();
+  return value;
+}
+
+void add_session_timeouts(py::dict& params) {
+  for (const cl::SessionTimeout& timeout : cl::kSessionTimeouts) {
+    params[timeout.keyword] = timeout.seconds;
+  }
+}
 
 py::object open_session(const py::dict& g, const py::object& params) {
   for (int attempts = 0; cl::login_again(attempts); ++attempts) {
@@ -58,7 +106,7 @@ void run_entry(const CommandListRun& run, py::handle entry) {
   switch (cl::entry_step(run.rules, special, positive_wait, !command.is_none())) {
     case cl::EntryStep::wait: {
       std::string shown_seconds = text_form(seconds);
-      log(run, messages::sleep_waiting(shown_seconds));
+      log_line(run.self, messages::sleep_waiting(shown_seconds));
       run.append(cl::wait_block(shown_seconds));
       sleep(run.g, seconds);
       return;
@@ -86,6 +134,15 @@ py::object run_confirmed_command(const py::dict& g, py::handle conn, py::handle 
   conn.attr("write_channel")(pyglue::from_utf8(std::string(cl::kConfirmAnswer)));
   sleep(g, py::int_(cl::kAnswerPauseSeconds));
   return conn.attr("read_channel")();
+}
+
+void bind_special_commands(const ModuleContext& ctx, py::dict& ns) {
+  ns["SpecialCmdCheck"] =
+      ctx.method("SweepCore", {"SpecialCmdCheck",
+                               {pyglue::arg("self"), pyglue::arg("cmd", pyglue::Kind::str)},
+                               std::nullopt,
+                               special_cmd_check,
+                               kSpecialCmdCheckDoc});
 }
 
 std::string run_timestamp(const py::dict& g) {

@@ -29,6 +29,16 @@ struct CommandListRun {
   std::function<py::object(const py::object& command)> transfer;
 };
 
+/// Logs `line` through the engine's `_log`.
+void log_line(py::handle self, const std::string& line);
+
+/// The value of a Python int within the 64-bit range, or the sign of its overflow beyond it in
+/// `overflow`; the runtime's TypeError for a value that is no int.
+std::int64_t int64_value(py::handle number, int& overflow);
+
+/// Adds the session factory's timeouts to `params`.
+void add_session_timeouts(py::dict& params);
+
 /// A session from the module's ConnectHandler called with a copy of `params` as keyword
 /// arguments, after at most three attempts with a pause after each failure; None when every
 /// attempt failed with an ordinary error.
@@ -41,6 +51,9 @@ void run_entry(const CommandListRun& run, py::handle entry);
 /// Types the confirmed `command` on `conn`, answers its prompt with "y" after fixed pauses
 /// (the module's `time.sleep`, looked up in `g` when it runs) and returns what the channel holds.
 py::object run_confirmed_command(const py::dict& g, py::handle conn, py::handle command);
+
+/// Adds SpecialCmdCheck, the classifier of command-list entries, to the engine class namespace.
+void bind_special_commands(const ModuleContext& ctx, py::dict& ns);
 
 /// The run header's time stamp: datetime.now().isoformat() of the module's `datetime`.
 std::string run_timestamp(const py::dict& g);

@@ -15,12 +15,9 @@ inline constexpr const char* kAddressKey = "wlc_ip";
 inline constexpr const char* kUserKey = "wlc_user";
 inline constexpr const char* kPasswordKey = "wlc_pasw";
 
-/// The session factory's fixed keyword arguments; nothing else but host and login is passed.
+/// The session's device type; besides it only the host, the login and the timeouts of every
+/// command-list session are passed.
 inline constexpr const char* kDeviceType = "cisco_ios";
-inline constexpr int kTimeout = 60;
-inline constexpr int kConnTimeout = 30;
-inline constexpr int kBannerTimeout = 30;
-inline constexpr int kAuthTimeout = 30;
 
 /// Paging off after the login, and the command whose output names the controller (read within
 /// 60 seconds).

@@ -20,10 +20,6 @@ constexpr const char* kOwner = "SweepCore";
   throw py::error_already_set();
 }
 
-void log(const py::object& self, const std::string& line) {
-  self.attr("_log")(pyglue::from_utf8(line));
-}
-
 /// The keyword arguments of the session factory, in their fixed order; nothing else is passed.
 py::dict session_params(const py::object& ini, const py::object& ip) {
   using namespace controller;
@@ -32,10 +28,7 @@ py::dict session_params(const py::object& ini, const py::object& ip) {
   params["host"] = ip;
   params["username"] = ini.attr("get")(kSection, kUserKey, "");
   params["password"] = ini.attr("get")(kSection, kPasswordKey, "");
-  params["timeout"] = kTimeout;
-  params["conn_timeout"] = kConnTimeout;
-  params["banner_timeout"] = kBannerTimeout;
-  params["auth_timeout"] = kAuthTimeout;
+  add_session_timeouts(params);
   return params;
 }
 
@@ -45,12 +38,12 @@ py::object wlc_connect(const py::dict& g, Args& a) {
   py::object ip = ini.attr("get")(controller::kSection, controller::kAddressKey, "");
   if (!truthy(ip)) raise(PyExc_ValueError, messages::missing_wlc_ip());
   std::string ip_text = text_form(ip);
-  log(self, messages::wlc_checking_port(ip_text));
+  log_line(self, messages::wlc_checking_port(ip_text));
   if (!truthy(global(g, "ssh_port_open")(ip))) {
     raise(PyExc_RuntimeError, messages::wlc_unreachable(ip_text));
   }
   py::dict params = session_params(ini, ip);
-  log(self, messages::wlc_connecting(ip_text));
+  log_line(self, messages::wlc_connecting(ip_text));
   try {
     py::object conn = open_session(g, params);
     if (conn.is_none()) raise(PyExc_RuntimeError, messages::wlc_login_failed(ip_text));
@@ -58,7 +51,7 @@ py::object wlc_connect(const py::dict& g, Args& a) {
     return conn;
   } catch (py::error_already_set& e) {
     if (!is_ordinary(e)) throw;
-    log(self, messages::wlc_connection_failed(ip_text, text_form(e.value())));
+    log_line(self, messages::wlc_connection_failed(ip_text, text_form(e.value())));
     throw;
   }
 }
@@ -80,17 +73,17 @@ py::object run_wlc_cmds(const py::dict& g, Args& a) {
   std::string timestamp = run_timestamp(g);
   append(controller::wlc_run_header(timestamp, text_form(hostname)));
 
-  CommandListRun run{g,
-                     self,
-                     conn,
-                     command_list::kControllerRules,
-                     append,
-                     [&](const std::string& shown) { log(self, messages::wlc_running(shown)); },
-                     [&](const py::object& command, int read_timeout) {
-                       return conn.attr("send_command")(command,
-                                                        py::arg("read_timeout") = read_timeout);
-                     },
-                     {}};
+  CommandListRun run{
+      g,
+      self,
+      conn,
+      command_list::kControllerRules,
+      append,
+      [&](const std::string& shown) { log_line(self, messages::wlc_running(shown)); },
+      [&](const py::object& command, int read_timeout) {
+        return conn.attr("send_command")(command, py::arg("read_timeout") = read_timeout);
+      },
+      {}};
   const auto total = static_cast<std::int64_t>(cmds.size());
   std::int64_t count = 0;
   for (py::handle cmd : py::iter(cmds)) {
@@ -99,7 +92,7 @@ py::object run_wlc_cmds(const py::dict& g, Args& a) {
     self.attr("_progress")(command_list::progress_percent(++count, total));
   }
   conn.attr("disconnect")();
-  log(self, messages::wlc_done(text_form(path)));
+  log_line(self, messages::wlc_done(text_form(path)));
   return path;
 }
 

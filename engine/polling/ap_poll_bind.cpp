@@ -50,7 +50,7 @@ class ApPoll {
     return py::make_tuple(idx_, ap_.attr("ip"), model, pyglue::from_utf8(text));
   }
 
-  void log(const std::string& line) const { self_.attr("_log")(pyglue::from_utf8(line)); }
+  void log(const std::string& line) const { log_line(self_, line); }
   void append(const std::string& piece) const {
     global(g_, "_safe_write_append")(log_path_, pyglue::from_utf8(piece));
   }

@@ -16,11 +16,7 @@ inline constexpr const char* kApUserKey = "ap_user";
 inline constexpr const char* kApPasswordKey = "ap_pasw";
 inline constexpr const char* kApEnableKey = "ap_enable";
 
-/// The session factory's fixed keyword arguments for an AP.
-inline constexpr int kApTimeout = 60;
-inline constexpr int kApConnTimeout = 30;
-inline constexpr int kApBannerTimeout = 30;
-inline constexpr int kApAuthTimeout = 30;
+/// An AP session reads its output without netmiko's fast-CLI shortcuts.
 inline constexpr bool kApFastCli = false;
 
 /// "cisco_xe" when one of `fragments` occurs anywhere in the upper-cased model, else

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/bindings.h"
+#include "engine/command_list/command_list_bind.h"
 #include "engine/frame/model_fragments_bind.h"
 #include "engine/frame/ordinary_error.h"
 #include "engine/messages.h"
@@ -35,10 +36,7 @@ py::object ap_connect_params(const py::dict& g, Args& a) {
   params["username"] = user;
   params["password"] = password;
   params["secret"] = secret;
-  params["timeout"] = kApTimeout;
-  params["conn_timeout"] = kApConnTimeout;
-  params["banner_timeout"] = kApBannerTimeout;
-  params["auth_timeout"] = kApAuthTimeout;
+  add_session_timeouts(params);
   params["fast_cli"] = kApFastCli;
   return params;
 }

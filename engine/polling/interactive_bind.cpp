@@ -1,10 +1,10 @@
 // engine/polling/interactive_bind.cpp: run_command_interactive, one long prompting command (a
-// file transfer, an image download) on the raw channel of an AP session, and SpecialCmdCheck, the
-// classifier of command-list entries (waits, confirmed commands, plain commands) bound beside it.
+// file transfer, an image download) on the raw channel of an AP session; SpecialCmdCheck, the
+// classifier of command-list entries, is bound beside it.
 #include "engine/bindings.h"
+#include "engine/command_list/command_list_bind.h"
 #include "engine/command_list/command_text.h"
 #include "engine/command_list/password_mask.h"
-#include "engine/command_list/special_commands.h"
 #include "engine/messages.h"
 #include "engine/polling/ap_session_bind.h"
 #include "engine/polling/interactive.h"
@@ -16,7 +16,6 @@ namespace sweep {
 namespace {
 
 using pyglue::Args;
-using pyglue::Kind;
 
 struct InteractiveRun {
   py::object self, conn, ftp_user, ftp_pass;
@@ -25,8 +24,6 @@ struct InteractiveRun {
   // The password this run typed at a password prompt (UTF-8), masked wherever the device's text
   // is logged or returned after that: a device may echo it.
   std::string typed_password;
-
-  void log(const std::string& line) const { self.attr("_log")(pyglue::from_utf8(line)); }
 
   /// Ends the run with RuntimeError("Shutdown requested") once the engine is shutting down.
   void stop_on_shutdown() const {
@@ -49,9 +46,9 @@ struct InteractiveRun {
     buffer += chunk;
     std::string shown = masked_password(chunk, typed_password);
     if (!image_download) {
-      log(shown);
+      log_line(self, shown);
     } else if (std::string_view run = first_progress_run(shown); !run.empty()) {
-      log(std::string(run));
+      log_line(self, std::string(run));
     }
     return true;
   }
@@ -115,49 +112,9 @@ py::object run_command_interactive(const py::dict& g, Args& a) {
     }
   }
   std::string shown = masked_password(run.buffer, run.typed_password);
-  run.log(messages::interactive_result(result_message(shown, pyglue::python_unicode_db())));
+  log_line(run.self,
+           messages::interactive_result(result_message(shown, pyglue::python_unicode_db())));
   return pyglue::from_utf8(shown);
-}
-
-constexpr const char* kSpecialCmdCheckDoc =
-    "\n        Checks for special command signatures.\n"
-    "        Returns: (is_special, actual_cmd, needs_confirm, sleep_secs)\n"
-    "\n"
-    "        Signatures handled:\n"
-    "          1. sleep_N  \xe2\x86\x92 sleep for N seconds  e.g. sleep_5\n"
-    "          2. %cmd%    \xe2\x86\x92 send cmd + inject 'y' confirmation  e.g. %reload%\n"
-    "        ";
-
-/// The value of a Python int within the 64-bit range; empty beyond it.
-std::optional<std::int64_t> int64_value(py::handle number) {
-  int overflow = 0;
-  long long value = PyLong_AsLongLongAndOverflow(number.ptr(), &overflow);
-  if (value == -1 && PyErr_Occurred()) throw py::error_already_set();
-  if (overflow != 0) return std::nullopt;
-  return value;
-}
-
-py::object special_cmd_check(Args& a) {
-  py::object self = a[0];
-  std::string entry = pyglue::utf8(a[1]);
-  ClassifiedEntry classified = classify_entry(entry, pyglue::python_unicode_db());
-  py::str text = pyglue::from_utf8(std::string(classified.text));
-  switch (classified.kind) {
-    case ClassifiedEntry::Kind::wait: {
-      // int() of the digits: any Unicode decimal digits, leading zeros, no length limit of ours.
-      py::object seconds = builtin("int")(text);
-      if (rejects_wait(int64_value(seconds))) {
-        self.attr("_log")(pyglue::from_utf8(messages::invalid_sleep_value(text_form(seconds))));
-        return py::make_tuple(true, py::none(), false, 0);
-      }
-      return py::make_tuple(true, py::none(), false, seconds);
-    }
-    case ClassifiedEntry::Kind::confirmed:
-      return py::make_tuple(true, text, true, 0);
-    case ClassifiedEntry::Kind::plain:
-      break;
-  }
-  return py::make_tuple(false, text, false, 0);
 }
 
 }  // namespace
@@ -170,12 +127,7 @@ void bind_interactive(const ModuleContext& ctx, py::dict& ns) {
                      pyglue::arg("ftp_pass").defaults_to(py::none())},
                     std::nullopt,
                     [g = ctx.globals](Args& a) { return run_command_interactive(g, a); }});
-  ns["SpecialCmdCheck"] =
-      ctx.method("SweepCore", {"SpecialCmdCheck",
-                               {pyglue::arg("self"), pyglue::arg("cmd", Kind::str)},
-                               std::nullopt,
-                               special_cmd_check,
-                               kSpecialCmdCheckDoc});
+  bind_special_commands(ctx, ns);
 }
 
 }  // namespace sweep

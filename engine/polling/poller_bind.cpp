@@ -3,7 +3,7 @@
 // compute_max_workers (its worker count) and _build_image_download_cmd (the commands of its
 // image-download mode).
 #include "engine/bindings.h"
-#include "engine/command_list/command_list.h"
+#include "engine/command_list/command_list_bind.h"
 #include "engine/command_list/password_mask.h"
 #include "engine/frame/ordinary_error.h"
 #include "engine/messages.h"
@@ -18,13 +18,6 @@ using pyglue::Args;
 
 bool shutdown_requested(py::handle self) {
   return truthy(self.attr("_shutdown_event").attr("is_set")());
-}
-
-/// The value of a Python int within the 64-bit range, or the sign of its overflow beyond it.
-std::int64_t int64_value(py::handle number, int& overflow) {
-  long long value = PyLong_AsLongLongAndOverflow(number.ptr(), &overflow);
-  if (value == -1 && PyErr_Occurred()) throw py::error_already_set();
-  return value;
 }
 
 /// The text of `value` when it is a str; empty otherwise.
@@ -111,7 +104,7 @@ class Poller {
   }
 
  private:
-  void log(const std::string& line) const { self_.attr("_log")(pyglue::from_utf8(line)); }
+  void log(const std::string& line) const { log_line(self_, line); }
   py::object clock() const { return global(g_, "time").attr("time")(); }
 
   void submit(py::handle pool) {

@@ -2,6 +2,7 @@
 #include "engine/polling/interactive.h"
 
 #include "engine/command_list/command_text.h"
+#include "engine/command_list/password_mask.h"
 
 namespace sweep {
 namespace {
@@ -100,5 +101,22 @@ std::string_view result_message(std::string_view buffer, const text::UnicodeDb& 
 std::string_view transfer_result(std::string_view output, const text::UnicodeDb& db) {
   return last_line_where(output, db, [](std::string_view line) { return !line.empty(); });
 }
+
+std::optional<std::string> Transcript::receive(std::string_view chunk) {
+  received_.append(chunk);
+  std::string shown = masked_password(chunk, typed_password_);
+  if (!image_download_) return shown;
+  std::string_view run = first_progress_run(shown);
+  if (run.empty()) return std::nullopt;
+  return std::string(run);
+}
+
+PromptAnswer Transcript::answer(bool have_user, bool have_password) {
+  PromptAnswer answer = prompt_to_answer(received_, have_user, have_password);
+  if (answer != PromptAnswer::none) received_.clear();
+  return answer;
+}
+
+std::string Transcript::shown() const { return masked_password(received_, typed_password_); }
 
 }  // namespace sweep

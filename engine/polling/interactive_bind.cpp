@@ -19,11 +19,7 @@ using pyglue::Args;
 
 struct InteractiveRun {
   py::object self, conn, ftp_user, ftp_pass;
-  bool image_download = false;
-  std::string buffer;  // UTF-8 of everything received since the start or the last answer
-  // The password this run typed at a password prompt (UTF-8), masked wherever the device's text
-  // is logged or returned after that: a device may echo it.
-  std::string typed_password;
+  Transcript transcript;
 
   /// Ends the run with RuntimeError("Shutdown requested") once the engine is shutting down.
   void stop_on_shutdown() const {
@@ -32,8 +28,8 @@ struct InteractiveRun {
     }
   }
 
-  /// Reads the channel once, keeps the text and logs it (an image download logs only its first
-  /// run of progress marks); false when nothing arrived.
+  /// Reads the channel once, keeps the text and logs what the log shows of it; false when
+  /// nothing arrived.
   bool read_once() {
     py::object text = conn.attr("read_channel")();
     if (!truthy(text)) return false;
@@ -42,53 +38,48 @@ struct InteractiveRun {
                    Py_TYPE(text.ptr())->tp_name);
       throw py::error_already_set();
     }
-    std::string chunk = pyglue::utf8(text);
-    buffer += chunk;
-    std::string shown = masked_password(chunk, typed_password);
-    if (!image_download) {
-      log_line(self, shown);
-    } else if (std::string_view run = first_progress_run(shown); !run.empty()) {
-      log_line(self, std::string(run));
+    if (std::optional<std::string> shown = transcript.receive(pyglue::utf8(text))) {
+      log_line(self, *shown);
     }
     return true;
   }
 
-  /// Answers the prompt in the buffer, if there is one to answer; the buffer then starts afresh.
+  /// Answers the prompt in what was received, if there is one to answer.
   bool answer_prompt() {
-    PromptAnswer answer = prompt_to_answer(buffer, truthy(ftp_user), truthy(ftp_pass));
+    PromptAnswer answer = transcript.answer(truthy(ftp_user), truthy(ftp_pass));
     if (answer == PromptAnswer::none) return false;
     py::object reply;
     if (answer == PromptAnswer::username) {
       reply = ftp_user + py::str("\n");
     } else if (answer == PromptAnswer::password) {
       reply = ftp_pass + py::str("\n");
-      typed_password = pyglue::utf8(ftp_pass);
+      transcript.typed_password(pyglue::utf8(ftp_pass));
     } else {
       reply = py::str(std::string(fixed_answer(answer)));
     }
     conn.attr("write_channel")(reply);
-    buffer.clear();
     return true;
   }
 
   bool completed() {
-    if (has_completion_marker(buffer)) return true;
+    std::string_view received = transcript.received();
+    if (has_completion_marker(received)) return true;
     py::object base_prompt = conn.attr("base_prompt");
     if (!PyUnicode_Check(base_prompt.ptr())) {
       // Let str.endswith decide (a tuple of prompts, or its own TypeError).
-      py::str trimmed =
-          pyglue::from_utf8(std::string(pyglue::text::strip(buffer, pyglue::python_unicode_db())));
+      py::str trimmed = pyglue::from_utf8(
+          std::string(pyglue::text::strip(received, pyglue::python_unicode_db())));
       return truthy(trimmed.attr("endswith")(base_prompt));
     }
-    return prompt_is_back(buffer, pyglue::utf8(base_prompt), pyglue::python_unicode_db());
+    return prompt_is_back(received, pyglue::utf8(base_prompt), pyglue::python_unicode_db());
   }
 };
 
 py::object run_command_interactive(const py::dict& g, Args& a) {
-  InteractiveRun run{a[0], a[1], a[3], a[4], false, {}, {}};
   py::object cmd = a[2];
   py::object lowered = cmd.attr("lower")();
-  run.image_download = PyUnicode_Check(lowered.ptr()) && is_image_download(pyglue::utf8(lowered));
+  bool image_download = PyUnicode_Check(lowered.ptr()) && is_image_download(pyglue::utf8(lowered));
+  InteractiveRun run{a[0], a[1], a[3], a[4], Transcript(image_download)};
   run.conn.attr("write_channel")(cmd + py::str("\n"));
   py::object start = global(g, "time").attr("time")();
   for (;;) {
@@ -111,7 +102,7 @@ py::object run_command_interactive(const py::dict& g, Args& a) {
       throw pyglue::RuntimeError(messages::command_timed_out());
     }
   }
-  std::string shown = masked_password(run.buffer, run.typed_password);
+  std::string shown = run.transcript.shown();
   log_line(run.self,
            messages::interactive_result(result_message(shown, pyglue::python_unicode_db())));
   return pyglue::from_utf8(shown);

@@ -50,6 +50,16 @@ std::string run_header(const RunHeader& h) {
   return header.append(">\n");
 }
 
+std::string controller_run_header(std::string_view timestamp, std::string_view hostname) {
+  // The first attributes of the per-AP run header, with the controller's fixed device, model and
+  // version, so that one reader takes both files.
+  return run_header({timestamp, "eWLC", hostname, "eWLC-9800", "None"});
+}
+
+std::string controller_output_file_name(std::string_view hostname_stem) {
+  return std::string(hostname_stem) + "_outputs.txt";
+}
+
 std::string wait_block(std::string_view seconds) {
   return concat({"\n<cmd string='sleep_", seconds, "'>\n\t[SLEEP] ", seconds, " seconds delay\n"});
 }

@@ -90,6 +90,25 @@ struct RunHeader {
 
 /// "<run timestamp='T' device='D' hostname='H' model='M' version='V'[ Ip='I' SN='S']>\n".
 std::string run_header(const RunHeader& header);
+/// The controller's session: the configuration section and keys of its address and login, its
+/// device type (besides it only the host, the login and the session timeouts are passed), paging
+/// off after the login, and the command whose output names it (read within 60 seconds).
+namespace controller {
+inline constexpr const char* kSection = "WLC";
+inline constexpr const char* kAddressKey = "wlc_ip";
+inline constexpr const char* kUserKey = "wlc_user";
+inline constexpr const char* kPasswordKey = "wlc_pasw";
+inline constexpr const char* kDeviceType = "cisco_ios";
+inline constexpr const char* kPagingOff = "term len 0";
+inline constexpr const char* kUptimeCommand = "show version | i uptime is";
+inline constexpr int kUptimeReadTimeout = 60;
+}  // namespace controller
+
+/// The run header of a controller's command run, the hostname as the controller gave it:
+/// "<run timestamp='T' device='eWLC' hostname='H' model='eWLC-9800' version='None'>\n".
+std::string controller_run_header(std::string_view timestamp, std::string_view hostname);
+/// The output file name of a controller: its safe hostname stem followed by "_outputs.txt".
+std::string controller_output_file_name(std::string_view hostname_stem);
 /// "\n<cmd string='sleep_N'>\n\t[SLEEP] N seconds delay\n".
 std::string wait_block(std::string_view seconds);
 /// "\n<cmd string='C'>\n\tC\n", with C the command as logs show it.

@@ -2,7 +2,6 @@
 // command runs (run_wlc_cmds).
 #include "engine/bindings.h"
 #include "engine/command_list/command_list_bind.h"
-#include "engine/controller/wlc_session.h"
 #include "engine/frame/ordinary_error.h"
 #include "engine/messages.h"
 #include "engine/polling/py_values.h"
@@ -13,6 +12,8 @@ namespace {
 using pyglue::Args;
 using pyglue::Kind;
 
+namespace wlc = command_list::controller;
+
 constexpr const char* kOwner = "SweepCore";
 
 [[noreturn]] void raise(PyObject* type, const std::string& message) {
@@ -22,7 +23,7 @@ constexpr const char* kOwner = "SweepCore";
 
 /// The keyword arguments of the session factory, in their fixed order; nothing else is passed.
 py::dict session_params(const py::object& ini, const py::object& ip) {
-  using namespace controller;
+  using namespace wlc;
   py::dict params;
   params["device_type"] = kDeviceType;
   params["host"] = ip;
@@ -35,7 +36,7 @@ py::dict session_params(const py::object& ini, const py::object& ip) {
 py::object wlc_connect(const py::dict& g, Args& a) {
   py::object self = a[0];
   py::object ini = self.attr("ini");
-  py::object ip = ini.attr("get")(controller::kSection, controller::kAddressKey, "");
+  py::object ip = ini.attr("get")(wlc::kSection, wlc::kAddressKey, "");
   if (!truthy(ip)) raise(PyExc_ValueError, messages::missing_wlc_ip());
   std::string ip_text = text_form(ip);
   log_line(self, messages::wlc_checking_port(ip_text));
@@ -47,7 +48,7 @@ py::object wlc_connect(const py::dict& g, Args& a) {
   try {
     py::object conn = open_session(g, params);
     if (conn.is_none()) raise(PyExc_RuntimeError, messages::wlc_login_failed(ip_text));
-    conn.attr("send_command")(controller::kPagingOff);
+    conn.attr("send_command")(wlc::kPagingOff);
     return conn;
   } catch (py::error_already_set& e) {
     if (!is_ordinary(e)) throw;
@@ -60,18 +61,18 @@ py::object run_wlc_cmds(const py::dict& g, Args& a) {
   py::object self = a[0];
   py::list cmds = a[1];
   py::object conn = self.attr("_wlc_connect")();
-  py::object uptime = conn.attr("send_command")(
-      controller::kUptimeCommand, py::arg("read_timeout") = controller::kUptimeReadTimeout);
+  py::object uptime = conn.attr("send_command")(wlc::kUptimeCommand,
+                                                py::arg("read_timeout") = wlc::kUptimeReadTimeout);
   py::object hostname = global(g, "WlcParse").attr("wlc_hostname_from_uptime")(uptime);
   // The hostname comes from the device: only a safe stem of it may name a file.
   std::string stem = text_form(global(g, "_safe_filename")(hostname));
   py::object path = global(g, "os").attr("path").attr("join")(
-      self.attr("data_dir"), pyglue::from_utf8(controller::output_file_name(stem)));
+      self.attr("data_dir"), pyglue::from_utf8(command_list::controller_output_file_name(stem)));
   auto append = [&](const std::string& piece) {
     global(g, "_safe_write_append")(path, pyglue::from_utf8(piece));
   };
   std::string timestamp = run_timestamp(g);
-  append(controller::wlc_run_header(timestamp, text_form(hostname)));
+  append(command_list::controller_run_header(timestamp, text_form(hostname)));
 
   CommandListRun run{
       g,

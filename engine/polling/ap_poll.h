@@ -1,12 +1,67 @@
-// engine/polling/ap_poll.h: the poll of one AP: the commands that prepare and identify it, its
-// statuses, and the name of its log file. The pieces of the log file's run records are those of
-// every command list (engine/command_list/command_list.h).
+// engine/polling/ap_poll.h: the poll of one AP: its SSH session (parameters, the send fallback,
+// whether the device closed it), the commands that prepare and identify it, what identifies it in
+// their output, and the name of its log file. The pieces of the log file's run records are those
+// of every command list (engine/command_list/command_list.h).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "pyglue/text.h"
 
 namespace sweep {
+
+/// The configuration section and keys of the APs' login.
+inline constexpr const char* kApSection = "AP";
+inline constexpr const char* kApUserKey = "ap_user";
+inline constexpr const char* kApPasswordKey = "ap_pasw";
+inline constexpr const char* kApEnableKey = "ap_enable";
+
+/// An AP session reads its output without netmiko's fast-CLI shortcuts.
+inline constexpr bool kApFastCli = false;
+
+/// "cisco_xe" when one of `fragments` occurs anywhere in the upper-cased model, else
+/// "cisco_ios".
+const char* ap_device_type(std::string_view upper_model, const std::vector<std::string>& fragments);
+
+/// Whether a failed send_command gave up waiting for the prompt (its error text holds "Pattern
+/// not detected"), so that the command is sent again without a prompt test.
+bool needs_timing_fallback(std::string_view error_text);
+
+/// What a session's SSH channel shows of its state; a sign the session does not expose is empty.
+struct ChannelSigns {
+  std::optional<bool> closed;            // the channel is closed
+  std::optional<bool> eof_received;      // the device sent its end of the stream
+  std::optional<bool> transport_active;  // the SSH connection under the channel is up
+};
+
+/// Whether the signs say the device closed the session: the channel is closed, the device ended
+/// its stream, or the connection under it is down. Signs that are missing count as open.
+bool closed_by_device(const ChannelSigns& signs);
+
+// --- Identification ------------------------------------------------------------------------
+// Each search gives what the runtime's re.search gives for its pattern (first match anywhere,
+// \s and \S on Unicode whitespace), or nothing.
+
+/// Group 1 of SN:\s*([A-Za-z0-9]+) in "show inventory".
+std::optional<std::string_view> find_serial_number(std::string_view inventory,
+                                                   const pyglue::text::UnicodeDb& db);
+
+/// Group 1 of PID:\s*([A-Za-z0-9\-]+) in "show inventory" (it holds no blanks to trim).
+std::optional<std::string_view> find_inventory_model(std::string_view inventory,
+                                                     const pyglue::text::UnicodeDb& db);
+
+/// Group 1 of "AP Running Image\s*:\s*(.*)" in "show version", trimmed.
+std::optional<std::string_view> find_running_image(std::string_view version,
+                                                   const pyglue::text::UnicodeDb& db);
+
+/// Group 1 of [Mm]odel\s+[Nn]umber\s*:\s*(\S+) in "show version".
+std::optional<std::string_view> find_model_number(std::string_view version,
+                                                  const pyglue::text::UnicodeDb& db);
+
+// --- The poll ------------------------------------------------------------------------------
 
 /// The SSH pre-check waits at most 5 seconds; a failed check is logged, not fatal.
 inline constexpr int kPortCheckTimeout = 5;

@@ -6,7 +6,6 @@
 #include "engine/command_list/command_list_bind.h"
 #include "engine/frame/ordinary_error.h"
 #include "engine/messages.h"
-#include "engine/polling/ap_identity.h"
 #include "engine/polling/ap_poll.h"
 #include "engine/polling/interactive.h"
 #include "engine/polling/py_values.h"

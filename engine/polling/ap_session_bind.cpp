@@ -11,7 +11,7 @@
 #include "engine/frame/model_fragments_bind.h"
 #include "engine/frame/ordinary_error.h"
 #include "engine/messages.h"
-#include "engine/polling/ap_session.h"
+#include "engine/polling/ap_poll.h"
 #include "engine/polling/py_values.h"
 
 namespace sweep {

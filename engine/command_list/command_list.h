@@ -68,11 +68,6 @@ inline constexpr int kConfirmPauseSeconds = 3;
 inline constexpr int kAnswerPauseSeconds = 2;
 inline constexpr std::string_view kConfirmAnswer = "y\n";
 
-/// The section and keys of the file server's login that a transfer answers prompts with.
-inline constexpr const char* kFileServerSection = "FTP";
-inline constexpr const char* kFileServerUserKey = "ftp_user";
-inline constexpr const char* kFileServerPasswordKey = "ftp_pasw";
-
 /// int(handled / total * 100): the division first, so 29 of 100 give 28; 100 when total is 0.
 std::int64_t progress_percent(std::int64_t handled, std::int64_t total);
 

@@ -28,15 +28,6 @@ py::object run_command(const CommandListRun& run, const py::object& command,
   return run.send(command, cl::read_timeout(run.rules, sent));
 }
 
-constexpr const char* kSpecialCmdCheckDoc =
-    "\n        Checks for special command signatures.\n"
-    "        Returns: (is_special, actual_cmd, needs_confirm, sleep_secs)\n"
-    "\n"
-    "        Signatures handled:\n"
-    "          1. sleep_N  \xe2\x86\x92 sleep for N seconds  e.g. sleep_5\n"
-    "          2. %cmd%    \xe2\x86\x92 send cmd + inject 'y' confirmation  e.g. %reload%\n"
-    "        ";
-
 py::object special_cmd_check(pyglue::Args& a) {
   py::object self = a[0];
   std::string entry = pyglue::utf8(a[1]);

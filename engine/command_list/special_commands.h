@@ -13,6 +13,9 @@ namespace sweep {
 /// The longest wait a command list may ask for, in seconds.
 inline constexpr int kLongestWait = 3600;
 
+/// The docstring of SpecialCmdCheck.
+extern const char* const kSpecialCmdCheckDoc;
+
 /// Whether a wait of `seconds` is rejected as longer than kLongestWait; an empty value stands for
 /// a number beyond the 64-bit range.
 bool rejects_wait(std::optional<std::int64_t> seconds);

@@ -8,6 +8,7 @@
 #include "engine/messages.h"
 #include "engine/polling/ap_poll.h"
 #include "engine/polling/interactive.h"
+#include "engine/polling/poller.h"
 #include "engine/polling/py_values.h"
 #include "pyglue/unicode_db.h"
 
@@ -149,10 +150,8 @@ class ApPoll {
   /// written before its output.
   py::object transfer(py::handle conn, const py::object& command) const {
     py::object ini = self_.attr("ini");
-    py::object user =
-        ini.attr("get")(command_list::kFileServerSection, command_list::kFileServerUserKey, "");
-    py::object password =
-        ini.attr("get")(command_list::kFileServerSection, command_list::kFileServerPasswordKey, "");
+    py::object user = ini.attr("get")(kFileServerSection, kFileServerUserKey, "");
+    py::object password = ini.attr("get")(kFileServerSection, kFileServerPasswordKey, "");
     py::object output = self_.attr("run_command_interactive")(
         conn, command, py::arg("ftp_user") = user, py::arg("ftp_pass") = password);
     std::string trimmed = require_text(output.attr("strip")(), "transfer output");

@@ -44,6 +44,21 @@ struct FileServer {
   std::string_view password;
 };
 
+/// The keys of the configuration's "FTP" section that make up a FileServer, in the order they are
+/// read, each with its default for a missing key.
+struct FileServerKey {
+  const char* key;
+  const char* fallback;
+};
+inline constexpr const char* kFileServerSection = "FTP";
+inline constexpr const char* kFileServerUserKey = "ftp_user";  // also a transfer's login
+inline constexpr const char* kFileServerPasswordKey = "ftp_pasw";
+inline constexpr FileServerKey kFileServerKeys[] = {{"ftp_proto", "TFTP"},
+                                                    {"ftp_addr", ""},
+                                                    {"ftp_path", ""},
+                                                    {kFileServerUserKey, ""},
+                                                    {kFileServerPasswordKey, ""}};
+
 /// For SFTP: "ip sftp username <user>", "ip sftp password <password>" and the "copy sftp://"
 /// command; for any other protocol the one "copy tftp://" command. Nothing is validated.
 std::vector<std::string> image_download_commands(const FileServer& server);

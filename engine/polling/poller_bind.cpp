@@ -40,14 +40,13 @@ py::object compute_max_workers(const py::dict& g, Args& a) {
 py::object build_image_download_cmd(Args& a) {
   py::object ini = a[0].attr("ini");
   // Read in this order, each through the store's get with its default for a missing key.
-  std::string protocol = text_form(ini.attr("get")("FTP", "ftp_proto", "TFTP"));
-  std::string address = text_form(ini.attr("get")("FTP", "ftp_addr", ""));
-  std::string path = text_form(ini.attr("get")("FTP", "ftp_path", ""));
-  std::string user = text_form(ini.attr("get")("FTP", "ftp_user", ""));
-  std::string password = text_form(ini.attr("get")("FTP", "ftp_pasw", ""));
+  std::vector<std::string> values;
+  for (const FileServerKey& key : kFileServerKeys) {
+    values.push_back(text_form(ini.attr("get")(kFileServerSection, key.key, key.fallback)));
+  }
   py::list commands;
   for (const std::string& command :
-       image_download_commands({protocol, address, path, user, password})) {
+       image_download_commands({values[0], values[1], values[2], values[3], values[4]})) {
     commands.append(pyglue::from_utf8(command));
   }
   return commands;

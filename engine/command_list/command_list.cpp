@@ -2,21 +2,9 @@
 // output file.
 #include "engine/command_list/command_list.h"
 
-#include <initializer_list>
-
 #include "engine/command_list/command_text.h"
 
 namespace sweep::command_list {
-namespace {
-
-std::string concat(std::initializer_list<std::string_view> parts) {
-  std::string out;
-  for (std::string_view part : parts) out.append(part);
-  return out;
-}
-
-}  // namespace
-
 bool login_again(int attempts_made) { return attempts_made < kLoginAttempts; }
 
 EntryStep entry_step(const CallerRules& rules, bool special, bool positive_wait, bool has_command) {
@@ -42,11 +30,12 @@ std::int64_t progress_percent(std::int64_t handled, std::int64_t total) {
 }
 
 std::string run_header(const RunHeader& h) {
-  std::string header =
-      concat({"<run timestamp='", h.timestamp, "' device='", h.device, "' hostname='", h.hostname,
-              "' model='", h.model, "' version='", h.version, "'"});
-  if (h.ip) header.append(concat({" Ip='", *h.ip, "'"}));
-  if (h.serial) header.append(concat({" SN='", *h.serial, "'"}));
+  std::string header = "<run timestamp='";
+  header.append(h.timestamp).append("' device='").append(h.device).append("' hostname='");
+  header.append(h.hostname).append("' model='").append(h.model).append("' version='");
+  header.append(h.version).append("'");
+  if (h.ip) header.append(" Ip='").append(*h.ip).append("'");
+  if (h.serial) header.append(" SN='").append(*h.serial).append("'");
   return header.append(">\n");
 }
 
@@ -61,17 +50,19 @@ std::string controller_output_file_name(std::string_view hostname_stem) {
 }
 
 std::string wait_block(std::string_view seconds) {
-  return concat({"\n<cmd string='sleep_", seconds, "'>\n\t[SLEEP] ", seconds, " seconds delay\n"});
+  std::string block = "\n<cmd string='sleep_";
+  return block.append(seconds).append("'>\n\t[SLEEP] ").append(seconds).append(" seconds delay\n");
 }
 
 std::string command_header(std::string_view shown_command) {
-  return concat({"\n<cmd string='", shown_command, "'>\n\t", shown_command, "\n"});
+  std::string header = "\n<cmd string='";
+  return header.append(shown_command).append("'>\n\t").append(shown_command).append("\n");
 }
 
 std::string transfer_result_piece(std::string_view result) {
-  return concat({"\n[IMAGE DOWNLOAD] Result: ", result, "\n"});
+  return std::string("\n[IMAGE DOWNLOAD] Result: ").append(result).append("\n");
 }
 
-std::string output_piece(std::string_view output) { return concat({output, "\n"}); }
+std::string output_piece(std::string_view output) { return std::string(output).append("\n"); }
 
 }  // namespace sweep::command_list

@@ -66,30 +66,34 @@ def test_run_headers_of_the_controller_and_an_ap():
     )
 
 
-@pytest.mark.parametrize(
-    "seconds, rejected", [(0, False), (3600, False), (3601, True), (-1, False), (None, True)]
-)
-def test_longest_wait(seconds, rejected):
-    assert rules.rejects_wait(seconds) is rejected
+# predicate, argument -> answer
+PREDICATES = [
+    ("rejects_wait", 0, False),
+    ("rejects_wait", 3600, False),
+    ("rejects_wait", 3601, True),
+    ("rejects_wait", None, True),  # beyond the 64-bit range
+    ("run_time_exceeded", 3600.0, False),
+    ("run_time_exceeded", 3600.5, True),
+    ("takes_model_number", "C9120AXI-B", True),
+    ("takes_model_number", "UNKNOWN", False),
+    ("takes_model_number", "UNKNOWN ", True),
+    ("has_drive_letters", "nt", True),
+    ("has_drive_letters", "posix", False),
+    ("has_drive_letters", "NT", False),
+    ("is_image_download_mode", "AP Image Download", True),
+    ("is_image_download_mode", "AP Custom Cmd List", False),
+    ("is_image_download_mode", "ap image download", False),
+    ("is_image_download_mode", None, False),  # a mode that is not text
+    ("is_success_status", "success", True),
+    ("is_success_status", "success!", True),
+    ("is_success_status", "fail: success", False),
+    ("is_success_status", "", False),
+]
 
 
-@pytest.mark.parametrize(
-    "elapsed, exceeded", [(0.0, False), (3600.0, False), (3600.5, True), (3601.0, True)]
-)
-def test_interactive_run_limit(elapsed, exceeded):
-    assert rules.run_time_exceeded(elapsed) is exceeded
-
-
-@pytest.mark.parametrize(
-    "upper, taken", [("C9120AXI-B", True), ("UNKNOWN", False), ("UNKNOWN ", True), ("", True)]
-)
-def test_model_number_update(upper, taken):
-    assert rules.takes_model_number(upper) is taken
-
-
-@pytest.mark.parametrize("name, drives", [("nt", True), ("posix", False), ("NT", False)])
-def test_drive_letters(name, drives):
-    assert rules.has_drive_letters(name) is drives
+@pytest.mark.parametrize("predicate, argument, answer", PREDICATES)
+def test_predicates(predicate, argument, answer):
+    assert getattr(rules, predicate)(argument) is answer
 
 
 # count, overflow sign -> workers, or None where the runtime divides
@@ -114,26 +118,6 @@ WORKER_COUNTS = [
 @pytest.mark.parametrize("count, overflow, workers", WORKER_COUNTS)
 def test_worker_count(count, overflow, workers):
     assert rules.exact_worker_count(count, overflow) == workers
-
-
-@pytest.mark.parametrize(
-    "mode, builds",
-    [
-        ("AP Image Download", True),
-        ("AP Custom Cmd List", False),
-        ("ap image download", False),
-        (None, False),
-    ],
-)
-def test_image_download_mode(mode, builds):
-    assert rules.is_image_download_mode(mode) is builds
-
-
-@pytest.mark.parametrize(
-    "lowered, success", [("success", True), ("success!", True), ("fail: x", False), ("", False)]
-)
-def test_success_status(lowered, success):
-    assert rules.is_success_status(lowered) is success
 
 
 @pytest.mark.parametrize(

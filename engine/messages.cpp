@@ -47,6 +47,18 @@ std::string ap_command_line(std::string_view timestamp, std::string_view ip, std
                shown_command});
 }
 
+std::string not_searchable(std::string_view type_name) {
+  return join({"expected string or bytes-like object, got '", type_name, "'"});
+}
+
+std::string send_result_not_text(std::string_view type_name) {
+  return join({"SweepCore._ap_send_command() must return str, not ", type_name});
+}
+
+std::string read_not_text(std::string_view type_name) {
+  return join({"can only concatenate str (not \"", type_name, "\") to str"});
+}
+
 std::string ap_connecting(std::string_view number, std::string_view ip, std::string_view name,
                           std::string_view model) {
   return join({"[AP] (", number, ") Connecting ", ip, " (", name, ") ", model, " ..."});

@@ -24,6 +24,11 @@ std::string invalid_sleep_value(std::string_view seconds);
 /// with blanks to 15 characters as format(value, "<15") does (longer values are kept whole).
 std::string ap_command_line(std::string_view timestamp, std::string_view ip, std::string_view name,
                             std::string_view shown_command);
+/// The runtime's TypeErrors for a value of type `type_name` that is no text: an output searched
+/// for the AP's identity, what a send returns, what a channel read gives.
+std::string not_searchable(std::string_view type_name);
+std::string send_result_not_text(std::string_view type_name);
+std::string read_not_text(std::string_view type_name);
 /// "[AP] (<number>) Connecting <ip> (<name>) <model> ...".
 std::string ap_connecting(std::string_view number, std::string_view ip, std::string_view name,
                           std::string_view model);

@@ -79,6 +79,9 @@ inline constexpr int kIdentifyReadTimeout = 120;
 /// What the run header says of a value that the AP's output does not give.
 inline constexpr std::string_view kUnknown = "UNKNOWN";
 
+/// The time stamp of the line logged before each command.
+inline constexpr const char* kCommandStampFormat = "%Y-%m-%d %H:%M:%S";
+
 /// Whether a model number found in "show version" replaces the row's model: not when its
 /// upper-cased form (`upper_model`, as str.upper() gives it) is "UNKNOWN".
 bool takes_model_number(std::string_view upper_model);

@@ -21,8 +21,8 @@ using pyglue::Kind;
 /// What re.search needs of a command's output: text (the runtime's error otherwise).
 std::string searchable(py::handle output) {
   if (!PyUnicode_Check(output.ptr())) {
-    PyErr_Format(PyExc_TypeError, "expected string or bytes-like object, got '%s'",
-                 Py_TYPE(output.ptr())->tp_name);
+    PyErr_SetString(PyExc_TypeError,
+                    messages::not_searchable(Py_TYPE(output.ptr())->tp_name).c_str());
     throw py::error_already_set();
   }
   return pyglue::utf8(output);
@@ -141,7 +141,7 @@ class ApPoll {
 
   void log_command(const std::string& shown) const {
     std::string stamp =
-        text_form(global(g_, "datetime").attr("now")().attr("strftime")("%Y-%m-%d %H:%M:%S"));
+        text_form(global(g_, "datetime").attr("now")().attr("strftime")(kCommandStampFormat));
     std::string ip = text_form(ap_.attr("ip"));
     log(messages::ap_command_line(stamp, ip, text_form(ap_.attr("name")), shown));
   }

@@ -54,8 +54,8 @@ py::object ap_send_command(Args& a) {
     output = conn.attr("send_command_timing")(cmd, py::arg("read_timeout") = read_timeout);
   }
   if (!output.is_none() && !PyUnicode_Check(output.ptr())) {
-    PyErr_Format(PyExc_TypeError, "SweepCore._ap_send_command() must return str, not %s",
-                 Py_TYPE(output.ptr())->tp_name);
+    PyErr_SetString(PyExc_TypeError,
+                    messages::send_result_not_text(Py_TYPE(output.ptr())->tp_name).c_str());
     throw py::error_already_set();
   }
   return output;

@@ -34,8 +34,8 @@ struct InteractiveRun {
     py::object text = conn.attr("read_channel")();
     if (!truthy(text)) return false;
     if (!PyUnicode_Check(text.ptr())) {
-      PyErr_Format(PyExc_TypeError, "can only concatenate str (not \"%s\") to str",
-                   Py_TYPE(text.ptr())->tp_name);
+      PyErr_SetString(PyExc_TypeError,
+                      messages::read_not_text(Py_TYPE(text.ptr())->tp_name).c_str());
       throw py::error_already_set();
     }
     if (std::optional<std::string> shown = transcript.receive(pyglue::utf8(text))) {

@@ -31,6 +31,9 @@ std::optional<std::int64_t> exact_worker_count(std::int64_t count, int overflow)
 /// What a count beyond kLargestExactCount is divided by: math.ceil(n / 10).
 inline constexpr int kLargeCountDivisor = 10;
 
+/// The poller's mode when the host names none.
+inline constexpr const char* kDefaultMode = "AP Custom Cmd List";
+
 /// Whether the poller's mode is "AP Image Download", which builds its commands from the
 /// configuration when none are given. `mode` is empty when the mode is not text.
 bool is_image_download_mode(std::optional<std::string_view> mode);

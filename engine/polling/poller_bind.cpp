@@ -224,7 +224,7 @@ void bind_poller(const ModuleContext& ctx, py::dict& ns) {
       "SweepCore",
       {"run_ap_poller",
        {pyglue::arg("self"), pyglue::arg("ap_rows"), pyglue::arg("device"), pyglue::arg("ap_cmds"),
-        pyglue::arg("ap_mode").defaults_to(py::str("AP Custom Cmd List"))},
+        pyglue::arg("ap_mode").defaults_to(py::str(kDefaultMode))},
        std::nullopt,
        [g = ctx.globals](Args& a) { return Poller(g, a).run(); }});
 }

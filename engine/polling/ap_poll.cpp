@@ -66,8 +66,6 @@ bool word_at(std::string_view s, std::size_t pos, std::string_view word) {
   return s.substr(pos + 1, word.size() - 1) == word.substr(1);
 }
 
-}  // namespace
-
 std::optional<std::string_view> find_serial_number(std::string_view inventory,
                                                    const UnicodeDb& db) {
   return find_labelled_word(inventory, "SN:", '\0', db);
@@ -114,6 +112,13 @@ std::optional<std::string_view> find_model_number(std::string_view version, cons
     if (pos > start) return version.substr(start, pos - start);
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+ApIdentity identify_ap(std::string_view inventory, std::string_view version, const UnicodeDb& db) {
+  return {find_serial_number(inventory, db), find_inventory_model(inventory, db),
+          find_running_image(version, db), find_model_number(version, db)};
 }
 
 bool takes_model_number(std::string_view upper_model) { return upper_model != kUnknown; }

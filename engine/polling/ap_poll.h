@@ -45,21 +45,18 @@ bool closed_by_device(const ChannelSigns& signs);
 // Each search gives what the runtime's re.search gives for its pattern (first match anywhere,
 // \s and \S on Unicode whitespace), or nothing.
 
-/// Group 1 of SN:\s*([A-Za-z0-9]+) in "show inventory".
-std::optional<std::string_view> find_serial_number(std::string_view inventory,
-                                                   const pyglue::text::UnicodeDb& db);
+/// What identifies an AP, each a view into the output it was found in:
+/// - serial: group 1 of SN:\s*([A-Za-z0-9]+) in "show inventory";
+/// - inventory_model: group 1 of PID:\s*([A-Za-z0-9\-]+) in "show inventory" (no blanks to trim);
+/// - running_image: group 1 of "AP Running Image\s*:\s*(.*)" in "show version", trimmed;
+/// - model_number: group 1 of [Mm]odel\s+[Nn]umber\s*:\s*(\S+) in "show version".
+struct ApIdentity {
+  std::optional<std::string_view> serial, inventory_model, running_image, model_number;
+};
 
-/// Group 1 of PID:\s*([A-Za-z0-9\-]+) in "show inventory" (it holds no blanks to trim).
-std::optional<std::string_view> find_inventory_model(std::string_view inventory,
-                                                     const pyglue::text::UnicodeDb& db);
-
-/// Group 1 of "AP Running Image\s*:\s*(.*)" in "show version", trimmed.
-std::optional<std::string_view> find_running_image(std::string_view version,
-                                                   const pyglue::text::UnicodeDb& db);
-
-/// Group 1 of [Mm]odel\s+[Nn]umber\s*:\s*(\S+) in "show version".
-std::optional<std::string_view> find_model_number(std::string_view version,
-                                                  const pyglue::text::UnicodeDb& db);
+/// The AP's identity in the outputs of "show inventory" and "show version".
+ApIdentity identify_ap(std::string_view inventory, std::string_view version,
+                       const pyglue::text::UnicodeDb& db);
 
 // --- The poll ------------------------------------------------------------------------------
 

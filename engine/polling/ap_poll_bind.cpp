@@ -30,9 +30,9 @@ std::string searchable(py::handle output) {
 
 py::str from_view(std::string_view text) { return pyglue::from_utf8(std::string(text)); }
 
-class ApPoll {
+class PollOneAp {
  public:
-  ApPoll(py::dict g, Args& a)
+  PollOneAp(py::dict g, Args& a)
       : g_(std::move(g)), self_(a[0]), idx_(a[1]), ap_(a[2]), device_(a[3]), cmds_(a[4]) {}
 
   /// The status tuple; any ordinary error of the poll becomes a "Fail: " status.
@@ -75,19 +75,16 @@ class ApPoll {
     conn.attr("enable")();
     paging_off(conn);
 
-    const auto& db = pyglue::python_unicode_db();
     std::string inventory = searchable(send(conn, kInventoryCommand, kIdentifyReadTimeout));
-    std::optional<std::string_view> serial = find_serial_number(inventory, db);
-    std::optional<std::string_view> pid = find_inventory_model(inventory, db);
     std::string version = searchable(send(conn, kVersionCommand, kIdentifyReadTimeout));
-    std::optional<std::string_view> image = find_running_image(version, db);
-    if (std::optional<std::string_view> number = find_model_number(version, db)) {
-      py::str model = from_view(*number);
+    ApIdentity id = identify_ap(inventory, version, pyglue::python_unicode_db());
+    if (id.model_number) {
+      py::str model = from_view(*id.model_number);
       if (takes_model_number(pyglue::utf8(model.attr("upper")()))) ap_.attr("model") = model;
     }
 
     open_log_file();
-    write_run_header(image, serial);
+    write_run_header(id.running_image, id.serial);
     CommandListRun run{
         g_,
         self_,
@@ -107,7 +104,8 @@ class ApPoll {
     }
     conn.attr("disconnect")();
     // Without a PID the row's model as it stands now, after the model-number update.
-    py::object model_seen = pid ? py::object(from_view(*pid)) : py::object(ap_.attr("model"));
+    py::object model_seen = id.inventory_model ? py::object(from_view(*id.inventory_model))
+                                               : py::object(ap_.attr("model"));
     return status(model_seen, messages::poll_succeeded());
   }
 
@@ -174,7 +172,7 @@ void bind_ap_poll(const ModuleContext& ctx, py::dict& ns) {
        {pyglue::arg("self"), pyglue::arg("idx", Kind::integer), pyglue::annotated("ap", "ApRow"),
         pyglue::arg("device", Kind::str), pyglue::arg("cmds", Kind::list, "List[str]")},
        std::nullopt,
-       [g = ctx.globals](Args& a) { return ApPoll(g, a).run(); }});
+       [g = ctx.globals](Args& a) { return PollOneAp(g, a).run(); }});
 }
 
 }  // namespace sweep

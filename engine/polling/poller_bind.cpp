@@ -68,9 +68,9 @@ py::str shown_commands(py::handle commands) {
   return PyTuple_Check(commands.ptr()) ? py::str(py::tuple(shown)) : py::str(shown);
 }
 
-class Poller {
+class RunApPoller {
  public:
-  Poller(py::dict g, Args& a)
+  RunApPoller(py::dict g, Args& a)
       : g_(std::move(g)), self_(a[0]), rows_(a[1]), device_(a[2]), commands_(a[3]), mode_(a[4]) {}
 
   py::object run() {
@@ -213,20 +213,17 @@ void bind_worker_sizing(const ModuleContext& ctx) {
            [g = ctx.globals](Args& a) { return compute_max_workers(g, a); }});
 }
 
-void bind_image_download(const ModuleContext& ctx, py::dict& ns) {
+void bind_poller(const ModuleContext& ctx, py::dict& ns) {
   ns["_build_image_download_cmd"] = ctx.method(
       "SweepCore",
       {"_build_image_download_cmd", {pyglue::arg("self")}, "list", build_image_download_cmd});
-}
-
-void bind_poller(const ModuleContext& ctx, py::dict& ns) {
   ns["run_ap_poller"] = ctx.method(
       "SweepCore",
       {"run_ap_poller",
        {pyglue::arg("self"), pyglue::arg("ap_rows"), pyglue::arg("device"), pyglue::arg("ap_cmds"),
         pyglue::arg("ap_mode").defaults_to(py::str(kDefaultMode))},
        std::nullopt,
-       [g = ctx.globals](Args& a) { return Poller(g, a).run(); }});
+       [g = ctx.globals](Args& a) { return RunApPoller(g, a).run(); }});
 }
 
 }  // namespace sweep

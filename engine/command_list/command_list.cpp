@@ -7,6 +7,11 @@
 namespace sweep::command_list {
 bool login_again(int attempts_made) { return attempts_made < kLoginAttempts; }
 
+bool closed_by_device(const ChannelSigns& signs) {
+  return signs.closed.value_or(false) || signs.eof_received.value_or(false) ||
+         !signs.transport_active.value_or(true);
+}
+
 EntryStep entry_step(const CallerRules& rules, bool special, bool positive_wait, bool has_command) {
   if (special && positive_wait) return EntryStep::wait;
   if (!has_command && (special || rules.skip_plain_without_command)) return EntryStep::skip;

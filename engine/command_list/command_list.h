@@ -28,6 +28,17 @@ inline constexpr SessionTimeout kSessionTimeouts[] = {
 /// Whether a failed login is followed by another attempt, `attempts_made` having failed.
 bool login_again(int attempts_made);
 
+/// What a session's SSH channel shows of its state; a sign the session does not expose is empty.
+struct ChannelSigns {
+  std::optional<bool> closed;            // the channel is closed
+  std::optional<bool> eof_received;      // the device sent its end of the stream
+  std::optional<bool> transport_active;  // the SSH connection under the channel is up
+};
+
+/// Whether the signs say the device closed the session: the channel is closed, the device ended
+/// its stream, or the connection under it is down. Signs that are missing count as open.
+bool closed_by_device(const ChannelSigns& signs);
+
 /// Where the two callers of an entry run differ.
 struct CallerRules {
   /// Whether an entry without a command is skipped even when it is no special one (the AP polls

@@ -1,7 +1,8 @@
 // engine/command_list/command_list_bind.h: the run of one command-list entry, shared by the
 // controller's command runs and the per-AP polls: the entry is classified by the engine's
 // SpecialCmdCheck, then waited for, skipped or run, each step logged and written to the caller's
-// output file.
+// output file; and the session a command list runs on: its login, its timeouts and whether the
+// device has closed it.
 #pragma once
 
 #include <functional>
@@ -43,6 +44,18 @@ void add_session_timeouts(py::dict& params);
 /// arguments, after at most three attempts with a pause after each failure; None when every
 /// attempt failed with an ordinary error.
 py::object open_session(const py::dict& g, const py::object& params);
+
+/// Whether the device has closed `conn`, read from netmiko's channel `conn.remote_conn` (its
+/// `closed`, `eof_received` and `transport.is_active()`, looked up at each call) without writing
+/// to the device. A session that does not expose them counts as open.
+bool session_closed_by_device(py::handle conn);
+
+/// Raises ConnectionError("Session closed by the device").
+[[noreturn]] void raise_session_closed();
+
+/// Raises ConnectionError("Session closed by the device") from `cause`, as `raise ... from`
+/// does.
+[[noreturn]] void raise_session_closed(const py::error_already_set& cause);
 
 /// Classifies `entry` and runs it: a wait is logged, written and slept, an entry without a
 /// command is skipped, a command is logged, written with its header, run and its output written.

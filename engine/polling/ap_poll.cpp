@@ -19,11 +19,6 @@ bool needs_timing_fallback(std::string_view error_text) {
   return error_text.find("Pattern not detected") != std::string_view::npos;
 }
 
-bool closed_by_device(const ChannelSigns& signs) {
-  return signs.closed.value_or(false) || signs.eof_received.value_or(false) ||
-         !signs.transport_active.value_or(true);
-}
-
 namespace {
 
 namespace text = pyglue::text;

@@ -1,5 +1,5 @@
-// engine/polling/ap_poll.h: the poll of one AP: its SSH session (parameters, the send fallback,
-// whether the device closed it), the commands that prepare and identify it, what identifies it in
+// engine/polling/ap_poll.h: the poll of one AP: its SSH session (parameters, the send fallback),
+// the commands that prepare and identify it, what identifies it in
 // their output, and the name of its log file. The pieces of the log file's run records are those
 // of every command list (engine/command_list/command_list.h).
 #pragma once
@@ -29,17 +29,6 @@ const char* ap_device_type(std::string_view upper_model, const std::vector<std::
 /// Whether a failed send_command gave up waiting for the prompt (its error text holds "Pattern
 /// not detected"), so that the command is sent again without a prompt test.
 bool needs_timing_fallback(std::string_view error_text);
-
-/// What a session's SSH channel shows of its state; a sign the session does not expose is empty.
-struct ChannelSigns {
-  std::optional<bool> closed;            // the channel is closed
-  std::optional<bool> eof_received;      // the device sent its end of the stream
-  std::optional<bool> transport_active;  // the SSH connection under the channel is up
-};
-
-/// Whether the signs say the device closed the session: the channel is closed, the device ended
-/// its stream, or the connection under it is down. Signs that are missing count as open.
-bool closed_by_device(const ChannelSigns& signs);
 
 // --- Identification ------------------------------------------------------------------------
 // Each search gives what the runtime's re.search gives for its pattern (first match anywhere,

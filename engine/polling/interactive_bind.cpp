@@ -6,7 +6,6 @@
 #include "engine/command_list/command_text.h"
 #include "engine/command_list/password_mask.h"
 #include "engine/messages.h"
-#include "engine/polling/ap_session_bind.h"
 #include "engine/polling/interactive.h"
 #include "engine/polling/py_values.h"
 #include "pyglue/errors.h"

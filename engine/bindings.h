@@ -23,7 +23,6 @@ void bind_engine_object(const ModuleContext& ctx,
 void bind_wlc_session(const ModuleContext& ctx, py::dict& ns);  // _wlc_connect, run_wlc_cmds
 void bind_inventory(const ModuleContext& ctx, py::dict& ns);    // fetch_full_ap_list
 void bind_selection(const ModuleContext& ctx, py::dict& ns);  // filter_by_*, write_filtered_ap_list
-void bind_image_download(const ModuleContext& ctx, py::dict& ns);  // _build_image_download_cmd
 void bind_ap_session(const ModuleContext& ctx,
                      py::dict& ns);  // _ap_connect_params, _ap_send_command
 void bind_interactive(const ModuleContext& ctx,

@@ -38,4 +38,71 @@ std::string site_tag_is_empty();
 
 // --- AP polling: sessions, commands, transfers, the poller -----------------------------------
 
+/// "[SLEEP] Waiting <seconds>s before next command...".
+std::string sleep_waiting(std::string_view seconds);
+/// "[SLEEP] *** Invalid sleep value: <seconds>s. Maximum allowed is 3600s (1 hour). Command
+/// skipped.".
+std::string invalid_sleep_value(std::string_view seconds);
+/// The line logged before each AP command: "T | ip | name | C", the address and the name padded
+/// with blanks to 15 characters as format(value, "<15") does (longer values are kept whole).
+std::string ap_command_line(std::string_view timestamp, std::string_view ip, std::string_view name,
+                            std::string_view shown_command);
+/// The runtime's TypeErrors for a value of type `type_name` that is no text: an output searched
+/// for the AP's identity, what a send returns, what a channel read gives.
+std::string not_searchable(std::string_view type_name);
+std::string send_result_not_text(std::string_view type_name);
+std::string read_not_text(std::string_view type_name);
+/// "[AP] (<number>) Connecting <ip> (<name>) <model> ...".
+std::string ap_connecting(std::string_view number, std::string_view ip, std::string_view name,
+                          std::string_view model);
+/// "[AP] <ip> SSH check slow, trying anyway...".
+std::string ssh_check_slow(std::string_view ip);
+/// The statuses of one AP's poll: "Success", "Cancelled", "Fail: Connection retries exhausted"
+/// and "Fail: <error>".
+std::string poll_succeeded();
+std::string poll_cancelled();
+std::string connection_retries_exhausted();
+std::string poll_failed(std::string_view error);
+/// "Shutdown requested" and "Command timed out": the errors that end an interactive run.
+std::string shutdown_requested();
+std::string command_timed_out();
+/// "Session closed by the device": the error of an AP whose session the device closed.
+std::string session_closed_by_device();
+/// "[IMAGE DOWNLOAD] Result: <message>".
+std::string interactive_result(std::string_view message);
+/// "[AP] Mode=<mode> | Commands to run: <commands>".
+std::string poller_mode(std::string_view mode, std::string_view commands);
+/// "ApFilteredCnt=<count> -> MAX_WORKERS=<workers>".
+std::string poller_workers(std::string_view count, std::string_view workers);
+/// "[AP] Done. Success=<s> Fail=<f> Time=<seconds>s".
+std::string poller_done(std::string_view success, std::string_view failed,
+                        std::string_view seconds);
+/// "[AP] shutdown requested before submitting all tasks".
+std::string shutdown_before_submitting();
+/// "[AP] shutdown requested during polling; stopping result handling.".
+std::string shutdown_during_polling();
+/// "[AP] task exception: <error>".
+std::string task_exception(std::string_view error);
+/// "Failed": the status reported for the row of a poll that raised.
+std::string task_failed_status();
+
+// Controller sessions and command runs (engine/controller/wlc_session_bind.cpp).
+
+/// "Missing WLC IP in config.ini ([WLC] wlc_ip)".
+std::string missing_wlc_ip();
+/// "[WLC] Checking SSH port on <ip>...".
+std::string wlc_checking_port(std::string_view ip);
+/// "WLC <ip> unreachable on port 22".
+std::string wlc_unreachable(std::string_view ip);
+/// "[WLC] Connecting to <ip> ...".
+std::string wlc_connecting(std::string_view ip);
+/// "WLC <ip> connection failed after retries".
+std::string wlc_login_failed(std::string_view ip);
+/// "[WLC] Connection failed to <ip>: <error>".
+std::string wlc_connection_failed(std::string_view ip, std::string_view error);
+/// "[WLC] Running: <command>".
+std::string wlc_running(std::string_view shown_command);
+/// "[WLC] Done. Output: <path>".
+std::string wlc_done(std::string_view path);
+
 }  // namespace sweep::messages

@@ -29,7 +29,6 @@ void define_engine_class(const ModuleContext& ctx) {
   bind_wlc_session(ctx, ns);
   bind_inventory(ctx, ns);
   bind_selection(ctx, ns);
-  bind_image_download(ctx, ns);
   bind_ap_session(ctx, ns);
   bind_interactive(ctx, ns);
   bind_ap_poll(ctx, ns);

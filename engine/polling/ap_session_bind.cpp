@@ -1,11 +1,12 @@
 // engine/polling/ap_session_bind.cpp: _ap_connect_params (the session parameters of an AP) and
 // _ap_send_command (one command on an open AP session).
 #include "engine/bindings.h"
+#include "engine/command_list/command_list_bind.h"
 #include "engine/frame/ap_rows_bind.h"
 #include "engine/frame/ordinary_error.h"
-#include "engine/polling/ap_session.h"
+#include "engine/messages.h"
+#include "engine/polling/ap_poll.h"
 #include "engine/polling/py_values.h"
-#include "engine/polling/session_state_bind.h"
 
 namespace sweep {
 namespace {
@@ -15,43 +16,40 @@ using pyglue::Kind;
 
 constexpr const char* kOwner = "SweepCore";
 
-py::object py_ap_connect_params(const py::dict& g, Args& a) {
+py::object ap_connect_params(const py::dict& g, Args& a) {
   py::object self = a[0], ip = a[1], model = a[2];
   std::string upper_model = pyglue::utf8(model.attr("upper")());
   const char* device_type = ap_device_type(upper_model, model_fragments(g));
   py::object ini = self.attr("ini");
-  py::object user = ini.attr("get")("AP", "ap_user");
-  py::object password = ini.attr("get")("AP", "ap_pasw");
-  py::object secret = ini.attr("get")("AP", "ap_enable");
+  py::object user = ini.attr("get")(kApSection, kApUserKey);
+  py::object password = ini.attr("get")(kApSection, kApPasswordKey);
+  py::object secret = ini.attr("get")(kApSection, kApEnableKey);
   py::dict params;
   params["device_type"] = device_type;
   params["host"] = ip;
   params["username"] = user;
   params["password"] = password;
   params["secret"] = secret;
-  params["timeout"] = 60;
-  params["conn_timeout"] = 30;
-  params["banner_timeout"] = 30;
-  params["auth_timeout"] = 30;
-  params["fast_cli"] = false;
+  add_session_timeouts(params);
+  params["fast_cli"] = kApFastCli;
   return params;
 }
 
-py::object py_ap_send_command(Args& a) {
+py::object ap_send_command(Args& a) {
   py::object conn = a[0], cmd = a[1], read_timeout = a[2];
   py::object output;
   try {
     output = conn.attr("send_command")(cmd, py::arg("read_timeout") = read_timeout);
   } catch (py::error_already_set& e) {
-    if (!is_ordinary(e) || !needs_timing_fallback(pyglue::utf8(py::str(e.value())))) throw;
+    if (!is_ordinary(e) || !needs_timing_fallback(text_form(e.value()))) throw;
     // The prompt never came because the device closed the session: a timing-based send would
     // only wait out its own timeout on the dead session.
     if (session_closed_by_device(conn)) raise_session_closed(e);
     output = conn.attr("send_command_timing")(cmd, py::arg("read_timeout") = read_timeout);
   }
   if (!output.is_none() && !PyUnicode_Check(output.ptr())) {
-    PyErr_Format(PyExc_TypeError, "SweepCore._ap_send_command() must return str, not %s",
-                 Py_TYPE(output.ptr())->tp_name);
+    PyErr_SetString(PyExc_TypeError,
+                    messages::send_result_not_text(Py_TYPE(output.ptr())->tp_name).c_str());
     throw py::error_already_set();
   }
   return output;
@@ -64,13 +62,13 @@ void bind_ap_session(const ModuleContext& ctx, py::dict& ns) {
       kOwner, {"_ap_connect_params",
                {pyglue::arg("self"), pyglue::arg("ip", Kind::str), pyglue::arg("model", Kind::str)},
                "Dict[str, str]",
-               [g = ctx.globals](Args& a) { return py_ap_connect_params(g, a); }});
+               [g = ctx.globals](Args& a) { return ap_connect_params(g, a); }});
   // A static method: the engine calls it through its own object, without binding itself.
   py::object send = ctx.method(kOwner, {"_ap_send_command",
                                         {pyglue::arg("conn"), pyglue::arg("cmd", Kind::str),
                                          pyglue::arg("read_timeout", Kind::integer)},
                                         "str",
-                                        py_ap_send_command});
+                                        ap_send_command});
   ns["_ap_send_command"] = builtin("staticmethod")(send);
 }
 

@@ -1,7 +1,8 @@
 // engine/polling/interactive.cpp: the device's side of an interactive command run.
 #include "engine/polling/interactive.h"
 
-#include "engine/polling/command_text.h"
+#include "engine/command_list/command_text.h"
+#include "engine/command_list/password_mask.h"
 
 namespace sweep {
 namespace {
@@ -24,7 +25,12 @@ std::string_view last_line_where(std::string_view s, const text::UnicodeDb& db, 
   return found;
 }
 
+/// The longest an interactive run may take, in seconds.
+constexpr int kRunLimit = 3600;
+
 }  // namespace
+
+bool run_time_exceeded(double elapsed_seconds) { return elapsed_seconds > kRunLimit; }
 
 PromptAnswer prompt_to_answer(std::string_view buffer, bool have_user, bool have_password) {
   if (have_user && contains_lowered(buffer, "username:")) return PromptAnswer::username;
@@ -95,5 +101,22 @@ std::string_view result_message(std::string_view buffer, const text::UnicodeDb& 
 std::string_view transfer_result(std::string_view output, const text::UnicodeDb& db) {
   return last_line_where(output, db, [](std::string_view line) { return !line.empty(); });
 }
+
+std::optional<std::string> Transcript::receive(std::string_view chunk) {
+  received_.append(chunk);
+  std::string shown = masked_password(chunk, typed_password_);
+  if (!image_download_) return shown;
+  std::string_view run = first_progress_run(shown);
+  if (run.empty()) return std::nullopt;
+  return std::string(run);
+}
+
+PromptAnswer Transcript::answer(bool have_user, bool have_password) {
+  PromptAnswer answer = prompt_to_answer(received_, have_user, have_password);
+  if (answer != PromptAnswer::none) received_.clear();
+  return answer;
+}
+
+std::string Transcript::shown() const { return masked_password(received_, typed_password_); }
 
 }  // namespace sweep

@@ -3,11 +3,19 @@
 // progress marks and the result line.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "pyglue/text.h"
 
 namespace sweep {
+
+/// The pause before each read of the channel, in seconds.
+inline constexpr int kReadPauseSeconds = 1;
+
+/// Whether a run that has taken `elapsed_seconds` is past its limit of an hour.
+bool run_time_exceeded(double elapsed_seconds);
 
 /// The prompt answer of a run, tested in this order on the text received since the last answer.
 enum class PromptAnswer { none, username, password, confirm, yes_no };
@@ -41,5 +49,35 @@ std::string_view result_message(std::string_view buffer, const pyglue::text::Uni
 /// The result that the per-AP log records for a transfer: the last line of the trimmed output
 /// that is not empty after trimming (a prompt line counts); empty when there is none.
 std::string_view transfer_result(std::string_view output, const pyglue::text::UnicodeDb& db);
+
+/// The device's side of one interactive run as it arrives: the text received since the start or
+/// the last answer, and the password typed at a password prompt, masked wherever the device's
+/// text is shown after that (a device may echo it).
+class Transcript {
+ public:
+  explicit Transcript(bool image_download) : image_download_(image_download) {}
+
+  /// Keeps a chunk read from the channel; returns what the log shows of it: the whole chunk, or
+  /// for an image download only its first run of progress marks (nothing without one).
+  std::optional<std::string> receive(std::string_view chunk);
+
+  /// The prompt to answer in what was received (see prompt_to_answer); once there is one, the
+  /// text received starts afresh.
+  PromptAnswer answer(bool have_user, bool have_password);
+
+  /// Notes the password typed at a password prompt.
+  void typed_password(std::string password) { typed_password_ = std::move(password); }
+
+  /// The text received since the start or the last answer.
+  std::string_view received() const { return received_; }
+
+  /// What was received, as the run returns it: the typed password masked.
+  std::string shown() const;
+
+ private:
+  bool image_download_;
+  std::string received_;
+  std::string typed_password_;
+};
 
 }  // namespace sweep

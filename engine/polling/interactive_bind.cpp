@@ -1,13 +1,13 @@
 // engine/polling/interactive_bind.cpp: run_command_interactive, one long prompting command (a
-// file transfer, an image download) on the raw channel of an AP session; SpecialCmdCheck is bound
-// beside it.
+// file transfer, an image download) on the raw channel of an AP session; SpecialCmdCheck, the
+// classifier of command-list entries, is bound beside it.
 #include "engine/bindings.h"
-#include "engine/polling/command_text.h"
+#include "engine/command_list/command_list_bind.h"
+#include "engine/command_list/command_text.h"
+#include "engine/command_list/password_mask.h"
+#include "engine/messages.h"
 #include "engine/polling/interactive.h"
-#include "engine/polling/password_mask.h"
 #include "engine/polling/py_values.h"
-#include "engine/polling/session_state_bind.h"
-#include "engine/polling/special_commands_bind.h"
 #include "pyglue/errors.h"
 #include "pyglue/unicode_db.h"
 
@@ -16,85 +16,73 @@ namespace {
 
 using pyglue::Args;
 
-/// The longest an interactive run may take, in seconds.
-constexpr int kRunLimit = 3600;
-
 struct InteractiveRun {
   py::object self, conn, ftp_user, ftp_pass;
-  bool image_download = false;
-  std::string buffer;  // UTF-8 of everything received since the start or the last answer
-  // The password this run typed at a password prompt (UTF-8), masked wherever the device's text
-  // is logged or returned after that: a device may echo it.
-  std::string typed_password;
+  Transcript transcript;
 
   /// Ends the run with RuntimeError("Shutdown requested") once the engine is shutting down.
   void stop_on_shutdown() const {
     if (truthy(self.attr("_shutdown_event").attr("is_set")())) {
-      throw pyglue::RuntimeError("Shutdown requested");
+      throw pyglue::RuntimeError(messages::shutdown_requested());
     }
   }
 
-  /// Reads the channel once, keeps the text and logs it (an image download logs only its first
-  /// run of progress marks); false when nothing arrived.
+  /// Reads the channel once, keeps the text and logs what the log shows of it; false when
+  /// nothing arrived.
   bool read_once() {
     py::object text = conn.attr("read_channel")();
     if (!truthy(text)) return false;
     if (!PyUnicode_Check(text.ptr())) {
-      PyErr_Format(PyExc_TypeError, "can only concatenate str (not \"%s\") to str",
-                   Py_TYPE(text.ptr())->tp_name);
+      PyErr_SetString(PyExc_TypeError,
+                      messages::read_not_text(Py_TYPE(text.ptr())->tp_name).c_str());
       throw py::error_already_set();
     }
-    std::string chunk = pyglue::utf8(text);
-    buffer += chunk;
-    std::string shown = masked_password(chunk, typed_password);
-    if (!image_download) {
-      self.attr("_log")(pyglue::from_utf8(shown));
-    } else if (std::string_view run = first_progress_run(shown); !run.empty()) {
-      self.attr("_log")(pyglue::from_utf8(std::string(run)));
+    if (std::optional<std::string> shown = transcript.receive(pyglue::utf8(text))) {
+      log_line(self, *shown);
     }
     return true;
   }
 
-  /// Answers the prompt in the buffer, if there is one to answer; the buffer then starts afresh.
+  /// Answers the prompt in what was received, if there is one to answer.
   bool answer_prompt() {
-    PromptAnswer answer = prompt_to_answer(buffer, truthy(ftp_user), truthy(ftp_pass));
+    PromptAnswer answer = transcript.answer(truthy(ftp_user), truthy(ftp_pass));
     if (answer == PromptAnswer::none) return false;
     py::object reply;
     if (answer == PromptAnswer::username) {
       reply = ftp_user + py::str("\n");
     } else if (answer == PromptAnswer::password) {
       reply = ftp_pass + py::str("\n");
-      typed_password = pyglue::utf8(ftp_pass);
+      transcript.typed_password(pyglue::utf8(ftp_pass));
     } else {
       reply = py::str(std::string(fixed_answer(answer)));
     }
     conn.attr("write_channel")(reply);
-    buffer.clear();
     return true;
   }
 
   bool completed() {
-    if (has_completion_marker(buffer)) return true;
+    std::string_view received = transcript.received();
+    if (has_completion_marker(received)) return true;
     py::object base_prompt = conn.attr("base_prompt");
     if (!PyUnicode_Check(base_prompt.ptr())) {
       // Let str.endswith decide (a tuple of prompts, or its own TypeError).
-      py::str trimmed =
-          pyglue::from_utf8(std::string(pyglue::text::strip(buffer, pyglue::python_unicode_db())));
+      py::str trimmed = pyglue::from_utf8(
+          std::string(pyglue::text::strip(received, pyglue::python_unicode_db())));
       return truthy(trimmed.attr("endswith")(base_prompt));
     }
-    return prompt_is_back(buffer, pyglue::utf8(base_prompt), pyglue::python_unicode_db());
+    return prompt_is_back(received, pyglue::utf8(base_prompt), pyglue::python_unicode_db());
   }
 };
 
-py::object py_run_command_interactive(const py::dict& g, Args& a) {
-  InteractiveRun run{a[0], a[1], a[3], a[4], false, {}, {}};
+py::object run_command_interactive(const py::dict& g, Args& a) {
   py::object cmd = a[2];
   py::object lowered = cmd.attr("lower")();
-  run.image_download = PyUnicode_Check(lowered.ptr()) && is_image_download(pyglue::utf8(lowered));
+  bool image_download = PyUnicode_Check(lowered.ptr()) && is_image_download(pyglue::utf8(lowered));
+  InteractiveRun run{a[0], a[1], a[3], a[4], Transcript(image_download)};
   run.conn.attr("write_channel")(cmd + py::str("\n"));
   py::object start = global(g, "time").attr("time")();
   for (;;) {
-    global(g, "time").attr("sleep")(1);
+    global(g, "time").attr("sleep")(kReadPauseSeconds);
     // A disconnected session keeps answering reads with empty text, so a shutdown has to be
     // seen here or the run would go on until the time limit.
     run.stop_on_shutdown();
@@ -109,11 +97,13 @@ py::object py_run_command_interactive(const py::dict& g, Args& a) {
     // not keep the run alive past it.
     if (!run.answer_prompt() && run.completed()) break;
     py::object elapsed = global(g, "time").attr("time")() - start;
-    if (elapsed > py::int_(kRunLimit)) throw pyglue::RuntimeError("Command timed out");
+    if (run_time_exceeded(py::cast<double>(py::float_(elapsed)))) {
+      throw pyglue::RuntimeError(messages::command_timed_out());
+    }
   }
-  std::string shown = masked_password(run.buffer, run.typed_password);
-  std::string_view message = result_message(shown, pyglue::python_unicode_db());
-  run.self.attr("_log")(pyglue::from_utf8("[IMAGE DOWNLOAD] Result: " + std::string(message)));
+  std::string shown = run.transcript.shown();
+  log_line(run.self,
+           messages::interactive_result(result_message(shown, pyglue::python_unicode_db())));
   return pyglue::from_utf8(shown);
 }
 
@@ -126,7 +116,7 @@ void bind_interactive(const ModuleContext& ctx, py::dict& ns) {
                      pyglue::arg("ftp_user").defaults_to(py::none()),
                      pyglue::arg("ftp_pass").defaults_to(py::none())},
                     std::nullopt,
-                    [g = ctx.globals](Args& a) { return py_run_command_interactive(g, a); }});
+                    [g = ctx.globals](Args& a) { return run_command_interactive(g, a); }});
   bind_special_commands(ctx, ns);
 }
 

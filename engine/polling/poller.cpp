@@ -1,33 +1,67 @@
-// engine/polling/poller.cpp: the AP poller's progress figure and log lines.
+// engine/polling/poller.cpp: the AP poller's rules.
 #include "engine/polling/poller.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace sweep {
+namespace {
 
-std::int64_t progress_percent(std::int64_t handled, std::int64_t total) {
-  if (total == 0) return 100;
-  // Both counts are far below 2**53, so the doubles hold them exactly and the quotient rounds
-  // as the runtime's true division does.
-  double share = static_cast<double>(handled) / static_cast<double>(total);
-  return static_cast<std::int64_t>(share * 100);
+/// "<scheme>://<address>/<path without leading slashes> flash:<file name>".
+std::string copy_command(std::string_view scheme, const FileServer& server) {
+  std::string_view path = server.path;
+  std::size_t slash = path.rfind('/');
+  std::string_view file_name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  std::size_t first = path.find_first_not_of('/');
+  std::string_view server_path = first == std::string_view::npos ? "" : path.substr(first);
+  std::string command = "copy ";
+  command.append(scheme).append("://").append(server.address).append("/");
+  command.append(server_path).append(" flash:").append(file_name);
+  return command;
 }
 
-std::string mode_line(std::string_view mode, std::string_view commands) {
-  std::string line = "[AP] Mode=";
-  line.append(mode).append(" | Commands to run: ").append(commands);
-  return line;
+}  // namespace
+
+int worker_divisor(std::int64_t ap_count) {
+  if (ap_count < 50) return 0;
+  if (ap_count < 100) return 2;
+  if (ap_count < 500) return 4;
+  return 10;
 }
 
-std::string count_line(std::string_view count, std::string_view workers) {
-  std::string line = "ApFilteredCnt=";
-  line.append(count).append(" -> MAX_WORKERS=").append(workers);
-  return line;
+std::int64_t worker_count(std::int64_t ap_count) {
+  int divisor = worker_divisor(ap_count);
+  if (divisor == 0) return std::max<std::int64_t>(1, ap_count);
+  // A true division then the ceiling, as math.ceil(n / d) computes it.
+  double share = static_cast<double>(ap_count) / divisor;
+  return std::max<std::int64_t>(1, static_cast<std::int64_t>(std::ceil(share)));
 }
 
-std::string done_line(std::string_view success, std::string_view failed, std::string_view seconds) {
-  std::string line = "[AP] Done. Success=";
-  line.append(success).append(" Fail=").append(failed).append(" Time=").append(seconds);
-  line.append("s");
-  return line;
+std::optional<std::int64_t> exact_worker_count(std::int64_t count, int overflow) {
+  if (overflow < 0 || (overflow == 0 && count <= 0)) return 1;
+  if (overflow == 0 && count <= kLargestExactCount) return worker_count(count);
+  return std::nullopt;
+}
+
+bool is_image_download_mode(std::optional<std::string_view> mode) {
+  return mode == "AP Image Download";
+}
+
+std::vector<std::string> image_download_commands(const FileServer& server) {
+  if (server.protocol == "SFTP") {
+    return {"ip sftp username " + std::string(server.user),
+            "ip sftp password " + std::string(server.password), copy_command("sftp", server)};
+  }
+  return {copy_command("tftp", server)};
+}
+
+bool is_success_status(std::string_view lowered_status) {
+  std::string_view prefix = kSuccessPrefix;
+  return lowered_status.substr(0, prefix.size()) == prefix;
+}
+
+bool names_a_row(std::optional<std::int64_t> position, std::size_t count) {
+  return position && *position >= 0 && static_cast<std::uint64_t>(*position) < count;
 }
 
 }  // namespace sweep

@@ -1,8 +1,12 @@
 // engine/polling/poller_bind.cpp: run_ap_poller, the host's entry point for polling APs: one
-// per-AP poll per row on a pool of worker threads, results handled as the polls finish.
+// per-AP poll per row on a pool of worker threads, results handled as the polls finish; with it
+// compute_max_workers (its worker count) and _build_image_download_cmd (the commands of its
+// image-download mode).
 #include "engine/bindings.h"
+#include "engine/command_list/command_list_bind.h"
+#include "engine/command_list/password_mask.h"
 #include "engine/frame/ordinary_error.h"
-#include "engine/polling/password_mask.h"
+#include "engine/messages.h"
 #include "engine/polling/poller.h"
 #include "engine/polling/py_values.h"
 #include "pyglue/unicode_db.h"
@@ -14,6 +18,38 @@ using pyglue::Args;
 
 bool shutdown_requested(py::handle self) {
   return truthy(self.attr("_shutdown_event").attr("is_set")());
+}
+
+/// The text of `value` when it is a str; empty otherwise.
+std::optional<std::string> text_if_str(py::handle value) {
+  if (!PyUnicode_Check(value.ptr())) return std::nullopt;
+  return pyglue::utf8(value);
+}
+
+py::object compute_max_workers(const py::dict& g, Args& a) {
+  int overflow = 0;
+  std::int64_t count = int64_value(a[0], overflow);
+  if (std::optional<std::int64_t> workers = exact_worker_count(count, overflow)) {
+    return py::int_(*workers);
+  }
+  // Beyond 2**53 a double no longer holds the count exactly: let the runtime divide, as
+  // math.ceil(n / 10) does (an OverflowError for counts beyond the float range included).
+  return global(g, "math").attr("ceil")(a[0] / py::int_(kLargeCountDivisor));
+}
+
+py::object build_image_download_cmd(Args& a) {
+  py::object ini = a[0].attr("ini");
+  // Read in this order, each through the store's get with its default for a missing key.
+  std::vector<std::string> values;
+  for (const FileServerKey& key : kFileServerKeys) {
+    values.push_back(text_form(ini.attr("get")(kFileServerSection, key.key, key.fallback)));
+  }
+  py::list commands;
+  for (const std::string& command :
+       image_download_commands({values[0], values[1], values[2], values[3], values[4]})) {
+    commands.append(pyglue::from_utf8(command));
+  }
+  return commands;
 }
 
 /// The text form of the command list with the password of every "ip sftp password " entry
@@ -32,19 +68,19 @@ py::str shown_commands(py::handle commands) {
   return PyTuple_Check(commands.ptr()) ? py::str(py::tuple(shown)) : py::str(shown);
 }
 
-class Poller {
+class RunApPoller {
  public:
-  Poller(py::dict g, Args& a)
+  RunApPoller(py::dict g, Args& a)
       : g_(std::move(g)), self_(a[0]), rows_(a[1]), device_(a[2]), commands_(a[3]), mode_(a[4]) {}
 
   py::object run() {
-    if (mode_.equal(py::str("AP Image Download")) && !truthy(commands_)) {
+    if (is_image_download_mode(text_if_str(mode_)) && !truthy(commands_)) {
       commands_ = self_.attr("_build_image_download_cmd")();
     }
-    log(mode_line(text_form(mode_), pyglue::utf8(shown_commands(commands_))));
+    log(messages::poller_mode(text_form(mode_), pyglue::utf8(shown_commands(commands_))));
     count_ = py::len(rows_);
     py::object workers = global(g_, "compute_max_workers")(count_);
-    log(count_line(std::to_string(count_), text_form(workers)));
+    log(messages::poller_workers(std::to_string(count_), text_form(workers)));
     py::tuple placeholder = py::make_tuple("", "", "");
     for (std::size_t i = 0; i < count_; ++i) results_.append(placeholder);
     self_.attr("success") = 0;
@@ -61,19 +97,19 @@ class Poller {
     }
     release_pool();
     py::object elapsed = builtin("int")(clock() - start);
-    log(done_line(text_form(self_.attr("success")), text_form(self_.attr("failed")),
-                  text_form(elapsed)));
+    log(messages::poller_done(text_form(self_.attr("success")), text_form(self_.attr("failed")),
+                              text_form(elapsed)));
     return results_;
   }
 
  private:
-  void log(const std::string& line) const { self_.attr("_log")(pyglue::from_utf8(line)); }
+  void log(const std::string& line) const { log_line(self_, line); }
   py::object clock() const { return global(g_, "time").attr("time")(); }
 
   void submit(py::handle pool) {
     for (std::size_t i = 0; i < count_; ++i) {
       if (shutdown_requested(self_)) {
-        log("[AP] shutdown requested before submitting all tasks");
+        log(messages::shutdown_before_submitting());
         return;
       }
       py::int_ position(i);
@@ -85,7 +121,7 @@ class Poller {
   void collect() {
     for (py::handle handle : global(g_, "as_completed")(handles_)) {
       if (shutdown_requested(self_)) {
-        log("[AP] shutdown requested during polling; stopping result handling.");
+        log(messages::shutdown_during_polling());
         return;
       }
       std::vector<py::object> result;
@@ -102,22 +138,29 @@ class Poller {
 
   void report_progress() {
     handled_ += 1;
-    self_.attr("_progress")(
-        progress_percent(static_cast<std::int64_t>(handled_), static_cast<std::int64_t>(count_)));
+    self_.attr("_progress")(command_list::progress_percent(static_cast<std::int64_t>(handled_),
+                                                           static_cast<std::int64_t>(count_)));
   }
 
   void count(const char* counter) {
     self_.attr(counter) = py::object(self_.attr(counter)) + py::int_(1);
   }
 
+  bool succeeded(const py::object& status) const {
+    py::object lowered = status.attr("lower")();
+    if (std::optional<std::string> text = text_if_str(lowered)) return is_success_status(*text);
+    return truthy(lowered.attr("startswith")(kSuccessPrefix));  // its own answer or error
+  }
+
   void handle_result(py::object position, py::object ip, py::object model, py::object status) {
     results_.attr("__setitem__")(position, py::make_tuple(ip, model, status));
     report_progress();
-    bool success = truthy(status.attr("lower")().attr("startswith")("success"));
-    count(success ? "success" : "failed");
+    count(succeeded(status) ? "success" : "failed");
     py::object name = py::str("");
     ignoring_ordinary_errors([&] {
-      if (py::int_(0) <= position && position < py::int_(count_)) {
+      int overflow = 0;
+      std::int64_t value = int64_value(position, overflow);
+      if (names_a_row(overflow ? std::nullopt : std::optional(value), count_)) {
         py::object row_name = py::getattr(rows_[position], "name", py::str(""));
         if (truthy(row_name)) name = row_name;
       }
@@ -130,7 +173,7 @@ class Poller {
 
   /// A poll that raised: logged, counted as failed and reported as "Failed" for its row.
   void task_failed(py::handle handle, py::error_already_set& error) {
-    log("[AP] task exception: " + text_form(error.value()));
+    log(messages::task_exception(text_form(error.value())));
     py::object position = py::none();
     ignoring_ordinary_errors([&] { position = handles_.attr("index")(handle); });
     report_progress();
@@ -139,7 +182,8 @@ class Poller {
     ignoring_ordinary_errors([&] {
       py::object row = rows_[position];
       py::object name = py::getattr(row, "name", py::str(""));
-      self_.attr("ap_update_cb")(position, row.attr("ip"), row.attr("model"), "Failed", name);
+      self_.attr("ap_update_cb")(position, row.attr("ip"), row.attr("model"),
+                                 pyglue::from_utf8(messages::task_failed_status()), name);
     });
   }
 
@@ -162,14 +206,24 @@ class Poller {
 
 }  // namespace
 
+void bind_worker_sizing(const ModuleContext& ctx) {
+  ctx.def({"compute_max_workers",
+           {pyglue::arg("ap_filtered_cnt", pyglue::Kind::integer)},
+           "int",
+           [g = ctx.globals](Args& a) { return compute_max_workers(g, a); }});
+}
+
 void bind_poller(const ModuleContext& ctx, py::dict& ns) {
+  ns["_build_image_download_cmd"] = ctx.method(
+      "SweepCore",
+      {"_build_image_download_cmd", {pyglue::arg("self")}, "list", build_image_download_cmd});
   ns["run_ap_poller"] = ctx.method(
       "SweepCore",
       {"run_ap_poller",
        {pyglue::arg("self"), pyglue::arg("ap_rows"), pyglue::arg("device"), pyglue::arg("ap_cmds"),
-        pyglue::arg("ap_mode").defaults_to(py::str("AP Custom Cmd List"))},
+        pyglue::arg("ap_mode").defaults_to(py::str(kDefaultMode))},
        std::nullopt,
-       [g = ctx.globals](Args& a) { return Poller(g, a).run(); }});
+       [g = ctx.globals](Args& a) { return RunApPoller(g, a).run(); }});
 }
 
 }  // namespace sweep

@@ -11,5 +11,6 @@ void bind_text_probe(pybind11::module_& m);
 /// Sample callables of pyglue's function type, one per argument convention.
 void bind_function_probe(pybind11::module_& m);
 void bind_config_controller_probe(pybind11::module_& m);  // engine object, store, controller
+void bind_polling_probe(pybind11::module_& m);  // rules of command lists, AP polls, poller
 
 }  // namespace probes

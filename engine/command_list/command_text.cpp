@@ -1,5 +1,5 @@
-// engine/polling/command_text.cpp: case-insensitive tests on command and device text.
-#include "engine/polling/command_text.h"
+// engine/command_list/command_text.cpp: case-insensitive tests on command and device text.
+#include "engine/command_list/command_text.h"
 
 namespace sweep {
 namespace {
@@ -24,10 +24,6 @@ bool is_image_download(std::string_view command) {
 
 bool is_transfer(std::string_view command) {
   return contains_lowered(command, "sftp://") || contains_lowered(command, "scp://");
-}
-
-int ordinary_read_timeout(std::string_view command) {
-  return is_image_download(command) ? 3600 : 180;
 }
 
 }  // namespace sweep

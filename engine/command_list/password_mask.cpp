@@ -1,8 +1,8 @@
-// engine/polling/password_mask.cpp: the masked form of "ip sftp password " commands and of
+// engine/command_list/password_mask.cpp: the masked form of "ip sftp password " commands and of
 // echoed passwords.
-#include "engine/polling/password_mask.h"
+#include "engine/command_list/password_mask.h"
 
-#include "engine/polling/special_commands.h"
+#include "engine/command_list/special_commands.h"
 
 namespace sweep {
 namespace {

@@ -1,7 +1,9 @@
-// engine/polling/special_commands.h: the entries of a command list that are not plain device
+// engine/command_list/special_commands.h: the entries of a command list that are not plain device
 // commands: waits (sleep_N, pause(N)) and confirmed commands (%cmd%).
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "pyglue/text.h"
@@ -10,6 +12,13 @@ namespace sweep {
 
 /// The longest wait a command list may ask for, in seconds.
 inline constexpr int kLongestWait = 3600;
+
+/// The docstring of SpecialCmdCheck.
+extern const char* const kSpecialCmdCheckDoc;
+
+/// Whether a wait of `seconds` is rejected as longer than kLongestWait; an empty value stands for
+/// a number beyond the 64-bit range.
+bool rejects_wait(std::optional<std::int64_t> seconds);
 
 struct ClassifiedEntry {
   enum class Kind { wait, confirmed, plain };

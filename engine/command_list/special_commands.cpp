@@ -1,5 +1,5 @@
-// engine/polling/special_commands.cpp: waits and confirmed commands in a command list.
-#include "engine/polling/special_commands.h"
+// engine/command_list/special_commands.cpp: waits and confirmed commands in a command list.
+#include "engine/command_list/special_commands.h"
 
 namespace sweep {
 namespace {
@@ -53,6 +53,19 @@ std::size_t code_point_count(std::string_view s) {
 }
 
 }  // namespace
+
+const char* const kSpecialCmdCheckDoc =
+    "\n        Checks for special command signatures.\n"
+    "        Returns: (is_special, actual_cmd, needs_confirm, sleep_secs)\n"
+    "\n"
+    "        Signatures handled:\n"
+    "          1. sleep_N  \xe2\x86\x92 sleep for N seconds  e.g. sleep_5\n"
+    "          2. %cmd%    \xe2\x86\x92 send cmd + inject 'y' confirmation  e.g. %reload%\n"
+    "        ";
+
+bool rejects_wait(std::optional<std::int64_t> seconds) {
+  return !seconds || *seconds > kLongestWait;
+}
 
 ClassifiedEntry classify_entry(std::string_view entry, const text::UnicodeDb& db) {
   std::string_view trimmed = text::strip(entry, db);

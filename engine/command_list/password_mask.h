@@ -1,5 +1,5 @@
-// engine/polling/password_mask.h: how an "ip sftp password " command, and device text that echoes
-// a password, are shown in log lines and log files, so that the file server's password never
+// engine/command_list/password_mask.h: how an "ip sftp password " command, and device text that
+// echoes a password, are shown in log lines and log files, so that the file server's password never
 // reaches either.
 #pragma once
 

@@ -1,5 +1,5 @@
-// engine/polling/command_text.h: case-insensitive tests on command and device text, and what
-// they say about a command (transfer, image download, read timeout).
+// engine/command_list/command_text.h: case-insensitive tests on command and device text, and what
+// they say about a command (transfer, image download).
 //
 // The tests stand for `needle in text.lower()` with an ASCII needle in lower case. Of all
 // non-ASCII characters, str.lower() maps only U+212A (to "k") and U+0130 (to "i" plus U+0307) to
@@ -21,9 +21,5 @@ bool is_image_download(std::string_view command);
 /// Whether `command` copies a file through a server that prompts ("sftp://" or "scp://"), which
 /// the per-AP poll runs interactively.
 bool is_transfer(std::string_view command);
-
-/// The read timeout of an ordinary AP command in seconds: an hour for an image download, else
-/// three minutes.
-int ordinary_read_timeout(std::string_view command);
 
 }  // namespace sweep

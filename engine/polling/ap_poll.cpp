@@ -1,11 +1,24 @@
-// engine/polling/ap_identity.cpp: the AP's serial number, model and image in its command output.
+// engine/polling/ap_poll.cpp: the poll of one AP: its session, its identification and its log
+// file's name.
 //
-// Each pattern is matched at every start position in turn, as re.search does. None of them needs
-// backtracking: the character after each greedy \s* or \s+ can never be whitespace, so the
-// longest run is the only one that can match.
-#include "engine/polling/ap_identity.h"
+// The identification patterns are matched at every start position in turn, as re.search does.
+// None of them needs backtracking: the character after each greedy \s* or \s+ can never be
+// whitespace, so the longest run is the only one that can match.
+#include "engine/polling/ap_poll.h"
+
+#include "engine/frame/ap_rows.h"
 
 namespace sweep {
+
+const char* ap_device_type(std::string_view upper_model,
+                           const std::vector<std::string>& fragments) {
+  return matches_any_fragment(upper_model, fragments) ? "cisco_xe" : "cisco_ios";
+}
+
+bool needs_timing_fallback(std::string_view error_text) {
+  return error_text.find("Pattern not detected") != std::string_view::npos;
+}
+
 namespace {
 
 namespace text = pyglue::text;
@@ -47,8 +60,6 @@ bool word_at(std::string_view s, std::size_t pos, std::string_view word) {
   if (first != word[0] && first != word[0] - 'a' + 'A') return false;
   return s.substr(pos + 1, word.size() - 1) == word.substr(1);
 }
-
-}  // namespace
 
 std::optional<std::string_view> find_serial_number(std::string_view inventory,
                                                    const UnicodeDb& db) {
@@ -97,5 +108,24 @@ std::optional<std::string_view> find_model_number(std::string_view version, cons
   }
   return std::nullopt;
 }
+
+}  // namespace
+
+ApIdentity identify_ap(std::string_view inventory, std::string_view version, const UnicodeDb& db) {
+  return {find_serial_number(inventory, db), find_inventory_model(inventory, db),
+          find_running_image(version, db), find_model_number(version, db)};
+}
+
+bool takes_model_number(std::string_view upper_model) { return upper_model != kUnknown; }
+
+std::string log_file_name(std::string_view device, std::string_view safe_name, bool drive_letters) {
+  std::string label(device);
+  for (char& c : label) {
+    if (c == '/' || c == '\\' || c == '\0' || (drive_letters && c == ':')) c = '_';
+  }
+  return label.append("_").append(safe_name).append(".log");
+}
+
+bool has_drive_letters(std::string_view os_name) { return os_name == "nt"; }
 
 }  // namespace sweep

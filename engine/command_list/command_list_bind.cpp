@@ -1,0 +1,186 @@
+// engine/command_list/command_list_bind.cpp: the run of one command-list entry and the session
+// it runs on.
+#include "engine/command_list/command_list_bind.h"
+
+#include "engine/command_list/password_mask.h"
+#include "engine/command_list/special_commands.h"
+#include "engine/frame/ordinary_error.h"
+#include "engine/messages.h"
+#include "engine/polling/py_values.h"
+#include "pyglue/unicode_db.h"
+
+namespace sweep {
+namespace {
+
+namespace cl = command_list;
+
+void sleep(const py::dict& g, py::handle seconds) { global(g, "time").attr("sleep")(seconds); }
+
+/// The command of an entry as it is sent, as text: its text form, or the runtime's TypeError
+/// where the caller takes text only.
+std::string sent_text(const CommandListRun& run, const py::object& command) {
+  return run.rules.command_must_be_text ? require_text(command, "command") : text_form(command);
+}
+
+py::object run_command(const CommandListRun& run, const py::object& command,
+                       const py::object& needs_confirm, const std::string& sent) {
+  if (cl::runs_interactively(run.rules, sent)) return run.transfer(command);
+  if (truthy(needs_confirm)) return run_confirmed_command(run.g, run.conn, command);
+  return run.send(command, cl::read_timeout(run.rules, sent));
+}
+
+py::object special_cmd_check(pyglue::Args& a) {
+  py::object self = a[0];
+  std::string entry = pyglue::utf8(a[1]);
+  ClassifiedEntry classified = classify_entry(entry, pyglue::python_unicode_db());
+  py::str text = pyglue::from_utf8(std::string(classified.text));
+  switch (classified.kind) {
+    case ClassifiedEntry::Kind::wait: {
+      // int() of the digits: any Unicode decimal digits, leading zeros, no length limit of ours.
+      py::object seconds = builtin("int")(text);
+      int overflow = 0;
+      std::int64_t value = int64_value(seconds, overflow);
+      if (rejects_wait(overflow ? std::nullopt : std::optional(value))) {
+        log_line(self, messages::invalid_sleep_value(text_form(seconds)));
+        return py::make_tuple(true, py::none(), false, 0);
+      }
+      return py::make_tuple(true, py::none(), false, seconds);
+    }
+    case ClassifiedEntry::Kind::confirmed:
+      return py::make_tuple(true, text, true, 0);
+    case ClassifiedEntry::Kind::plain:
+      break;
+  }
+  return py::make_tuple(false, text, false, 0);
+}
+
+/// The truth of `owner.name`; empty when the attribute is missing or None.
+std::optional<bool> sign(py::handle owner, const char* name) {
+  py::object value = py::getattr(owner, name, py::none());
+  if (value.is_none()) return std::nullopt;
+  return truthy(value);
+}
+
+py::object connection_error() {
+  return py::reinterpret_borrow<py::object>(PyExc_ConnectionError)(
+      pyglue::from_utf8(messages::session_closed_by_device()));
+}
+
+}  // namespace
+
+void log_line(py::handle self, const std::string& line) {
+  self.attr("_log")(pyglue::from_utf8(line));
+}
+
+std::int64_t int64_value(py::handle number, int& overflow) {
+  long long value = PyLong_AsLongLongAndOverflow(number.ptr(), &overflow);
+  if (value == -1 && PyErr_Occurred()) throw py::error_already_set();
+  return value;
+}
+
+void add_session_timeouts(py::dict& params) {
+  for (const cl::SessionTimeout& timeout : cl::kSessionTimeouts) {
+    params[timeout.keyword] = timeout.seconds;
+  }
+}
+
+bool session_closed_by_device(py::handle conn) {
+  // netmiko keeps the paramiko channel as `remote_conn`; it is None once the session was
+  // disconnected on this side, which is not the device's doing: the next channel operation
+  // reports that.
+  py::object channel = py::getattr(conn, "remote_conn", py::none());
+  if (channel.is_none()) return false;
+  cl::ChannelSigns signs{sign(channel, "closed"), sign(channel, "eof_received"), std::nullopt};
+  py::object transport = py::getattr(channel, "transport", py::none());
+  if (!transport.is_none()) {
+    py::object is_active = py::getattr(transport, "is_active", py::none());
+    if (!is_active.is_none()) signs.transport_active = truthy(is_active());
+  }
+  return cl::closed_by_device(signs);
+}
+
+void raise_session_closed() {
+  PyErr_SetObject(PyExc_ConnectionError, connection_error().ptr());
+  throw py::error_already_set();
+}
+
+void raise_session_closed(const py::error_already_set& cause) {
+  py::object error = connection_error();
+  // PyException_SetCause and SetContext steal their reference; SetCause also suppresses the
+  // context in tracebacks, as `raise ... from` does.
+  PyException_SetCause(error.ptr(), cause.value().inc_ref().ptr());
+  PyException_SetContext(error.ptr(), cause.value().inc_ref().ptr());
+  PyErr_SetObject(PyExc_ConnectionError, error.ptr());
+  throw py::error_already_set();
+}
+
+py::object open_session(const py::dict& g, const py::object& params) {
+  for (int attempts = 0; cl::login_again(attempts); ++attempts) {
+    try {
+      py::object kwargs = builtin("dict")(params);  // a copy, as **params unpacks one
+      PyObject* session =
+          PyObject_Call(global(g, "ConnectHandler").ptr(), py::tuple().ptr(), kwargs.ptr());
+      if (!session) throw py::error_already_set();
+      return py::reinterpret_steal<py::object>(session);
+    } catch (py::error_already_set& e) {
+      if (!is_ordinary(e)) throw;
+    }
+    sleep(g, py::int_(cl::kLoginPauseSeconds));
+  }
+  return py::none();
+}
+
+void run_entry(const CommandListRun& run, py::handle entry) {
+  std::vector<py::object> classified = unpack(run.self.attr("SpecialCmdCheck")(entry), 4);
+  const py::object &command = classified[1], &needs_confirm = classified[2];
+  const py::object& seconds = classified[3];
+  bool special = truthy(classified[0]);
+  // The seconds are compared as the runtime compares them, and only for a special entry.
+  bool positive_wait = special && seconds > py::int_(0);
+  switch (cl::entry_step(run.rules, special, positive_wait, !command.is_none())) {
+    case cl::EntryStep::wait: {
+      std::string shown_seconds = text_form(seconds);
+      log_line(run.self, messages::sleep_waiting(shown_seconds));
+      run.append(cl::wait_block(shown_seconds));
+      sleep(run.g, seconds);
+      return;
+    }
+    case cl::EntryStep::skip:
+      return;
+    case cl::EntryStep::command:
+      break;
+  }
+  // The command is sent as it is, but shown masked: an "ip sftp password" never reaches the log
+  // or the file, neither in the command nor echoed in its output.
+  std::string sent = sent_text(run, command);
+  std::string shown = shown_command(sent);
+  run.log_command(shown);
+  run.append(cl::command_header(shown));
+  py::object output = run_command(run, command, needs_confirm, sent);
+  run.append(cl::output_piece(shown_output(sent, text_form(output))));
+}
+
+py::object run_confirmed_command(const py::dict& g, py::handle conn, py::handle command) {
+  // A confirmed command prompts instead of returning to the prompt, so it is typed, answered
+  // and read back after fixed pauses.
+  conn.attr("write_channel")(command + py::str("\n"));
+  sleep(g, py::int_(cl::kConfirmPauseSeconds));
+  conn.attr("write_channel")(pyglue::from_utf8(std::string(cl::kConfirmAnswer)));
+  sleep(g, py::int_(cl::kAnswerPauseSeconds));
+  return conn.attr("read_channel")();
+}
+
+void bind_special_commands(const ModuleContext& ctx, py::dict& ns) {
+  ns["SpecialCmdCheck"] =
+      ctx.method("SweepCore", {"SpecialCmdCheck",
+                               {pyglue::arg("self"), pyglue::arg("cmd", pyglue::Kind::str)},
+                               std::nullopt,
+                               special_cmd_check,
+                               kSpecialCmdCheckDoc});
+}
+
+std::string run_timestamp(const py::dict& g) {
+  return text_form(global(g, "datetime").attr("now")().attr("isoformat")());
+}
+
+}  // namespace sweep

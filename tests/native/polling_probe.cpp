@@ -1,0 +1,94 @@
+// tests/native/polling_probe.cpp: exposes the pure rules of the command-list runs, the AP polls
+// and the poller to the tests, as the submodule `polling`.
+#include <pybind11/stl.h>
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "engine/command_list/command_list.h"
+#include "engine/command_list/special_commands.h"
+#include "engine/messages.h"
+#include "engine/polling/ap_poll.h"
+#include "engine/polling/interactive.h"
+#include "engine/polling/poller.h"
+#include "pyglue/function.h"
+#include "tests/native/probes.h"
+
+namespace probes {
+namespace {
+
+namespace py = pybind11;
+namespace cl = sweep::command_list;
+using pyglue::from_utf8;
+using pyglue::utf8;
+
+/// The rules of a caller named "controller" or "ap".
+const cl::CallerRules& rules(const std::string& caller) {
+  if (caller == "controller") return cl::kControllerRules;
+  if (caller == "ap") return cl::kApPollRules;
+  throw std::invalid_argument("caller must be 'controller' or 'ap'");
+}
+
+const char* step_name(cl::EntryStep step) {
+  switch (step) {
+    case cl::EntryStep::wait:
+      return "wait";
+    case cl::EntryStep::skip:
+      return "skip";
+    case cl::EntryStep::command:
+      break;
+  }
+  return "command";
+}
+
+std::optional<std::string> text(const std::optional<py::str>& value) {
+  if (!value) return std::nullopt;
+  return utf8(*value);
+}
+
+}  // namespace
+
+void bind_polling_probe(py::module_& root) {
+  py::module_ m = root.def_submodule("polling");
+  m.def("entry_step", [](const std::string& caller, bool special, bool positive, bool command) {
+    return step_name(cl::entry_step(rules(caller), special, positive, command));
+  });
+  m.def("runs_interactively", [](const std::string& caller, py::str command) {
+    return cl::runs_interactively(rules(caller), utf8(command));
+  });
+  m.def("read_timeout", [](const std::string& caller, py::str command) {
+    return cl::read_timeout(rules(caller), utf8(command));
+  });
+  m.def("login_again", &cl::login_again);
+  m.def("progress_percent", &cl::progress_percent);
+  m.def("run_header",
+        [](py::str timestamp, py::str device, py::str hostname, py::str model, py::str version,
+           std::optional<py::str> ip, std::optional<py::str> serial) {
+          std::string t = utf8(timestamp), d = utf8(device), h = utf8(hostname), mo = utf8(model);
+          std::string v = utf8(version);
+          std::optional<std::string> i = text(ip), s = text(serial);
+          cl::RunHeader header{t, d, h, mo, v};
+          if (i) header.ip = *i;
+          if (s) header.serial = *s;
+          return from_utf8(cl::run_header(header));
+        });
+  m.def("rejects_wait", &sweep::rejects_wait);
+  m.def("run_time_exceeded", &sweep::run_time_exceeded);
+  m.def("takes_model_number", [](py::str upper) { return sweep::takes_model_number(utf8(upper)); });
+  m.def("has_drive_letters", [](py::str name) { return sweep::has_drive_letters(utf8(name)); });
+  m.def("exact_worker_count", &sweep::exact_worker_count);
+  m.def("is_image_download_mode", [](std::optional<py::str> mode) {
+    std::optional<std::string> t = text(mode);
+    return sweep::is_image_download_mode(t ? std::optional<std::string_view>(*t) : std::nullopt);
+  });
+  m.def("is_success_status",
+        [](py::str lowered) { return sweep::is_success_status(utf8(lowered)); });
+  m.def("names_a_row", &sweep::names_a_row);
+  m.def("ap_command_line", [](py::str stamp, py::str ip, py::str name, py::str command) {
+    return from_utf8(
+        sweep::messages::ap_command_line(utf8(stamp), utf8(ip), utf8(name), utf8(command)));
+  });
+}
+
+}  // namespace probes

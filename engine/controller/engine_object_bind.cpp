@@ -6,8 +6,8 @@
 #include <mutex>
 #include <optional>
 
-#include "engine/bindings.h"
 #include "engine/frame/ordinary_error.h"
+#include "engine/module_bind.h"
 
 namespace sweep {
 namespace {

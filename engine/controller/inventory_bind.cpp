@@ -1,9 +1,9 @@
 // engine/controller/inventory_bind.cpp: the AP inventory (fetch_full_ap_list).
-#include "engine/bindings.h"
 #include "engine/controller/ap_list_file.h"
 #include "engine/controller/inventory.h"
 #include "engine/frame/model_fragments.h"
 #include "engine/frame/model_fragments_bind.h"
+#include "engine/module_bind.h"
 
 namespace sweep {
 namespace {

@@ -1,9 +1,9 @@
 // engine/controller/selection_bind.cpp: the AP selection (filter_by_site_tag,
 // filter_by_model_group) and the filtered AP list file (write_filtered_ap_list).
-#include "engine/bindings.h"
 #include "engine/controller/ap_list_file.h"
 #include "engine/controller/selection.h"
-#include "pyglue/unicode_db.h"
+#include "engine/module_bind.h"
+#include "pyglue/text_bind.h"
 
 namespace sweep {
 namespace {

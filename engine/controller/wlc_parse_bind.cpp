@@ -2,9 +2,9 @@
 #include <optional>
 #include <unordered_map>
 
-#include "engine/bindings.h"
 #include "engine/controller/wlc_parse.h"
-#include "pyglue/unicode_db.h"
+#include "engine/module_bind.h"
+#include "pyglue/text_bind.h"
 
 namespace sweep {
 namespace {

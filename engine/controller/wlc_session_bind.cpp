@@ -1,8 +1,8 @@
 // engine/controller/wlc_session_bind.cpp: the controller session (_wlc_connect) and controller
 // command runs (run_wlc_cmds).
-#include "engine/bindings.h"
 #include "engine/controller/wlc_session.h"
 #include "engine/frame/ordinary_error.h"
+#include "engine/module_bind.h"
 #include "engine/polling/ap_log.h"
 #include "engine/polling/password_mask.h"
 #include "engine/polling/poller.h"

@@ -1,5 +1,5 @@
 // engine/frame/ap_row_bind.cpp: ApRow, the record of one AP as the controller lists it.
-#include "engine/bindings.h"
+#include "engine/module_bind.h"
 
 namespace sweep {
 

@@ -1,6 +1,6 @@
 // engine/frame/paths_bind.cpp: ensure_dir, today_data_dir and _safe_write_append, the folder and
 // file helpers of the host and of the engine's writers.
-#include "engine/bindings.h"
+#include "engine/module_bind.h"
 
 namespace sweep {
 namespace {

@@ -1,7 +1,7 @@
 // engine/frame/safe_filename_bind.cpp: _safe_filename, the file-name stem of an AP's log file.
-#include "engine/bindings.h"
 #include "engine/frame/safe_filename.h"
-#include "pyglue/unicode_db.h"
+#include "engine/module_bind.h"
+#include "pyglue/text_bind.h"
 
 namespace sweep {
 

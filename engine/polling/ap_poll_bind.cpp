@@ -2,8 +2,8 @@
 // connect, identify, write the run header, run the command list into the AP's log file.
 #include <optional>
 
-#include "engine/bindings.h"
 #include "engine/frame/ordinary_error.h"
+#include "engine/module_bind.h"
 #include "engine/polling/ap_identity.h"
 #include "engine/polling/ap_log.h"
 #include "engine/polling/command_text.h"
@@ -11,7 +11,7 @@
 #include "engine/polling/password_mask.h"
 #include "engine/polling/py_values.h"
 #include "engine/polling/special_commands_bind.h"
-#include "pyglue/unicode_db.h"
+#include "pyglue/text_bind.h"
 
 namespace sweep {
 namespace {

@@ -1,8 +1,8 @@
 // engine/polling/ap_session_bind.cpp: _ap_connect_params (the session parameters of an AP) and
 // _ap_send_command (one command on an open AP session).
-#include "engine/bindings.h"
 #include "engine/frame/model_fragments_bind.h"
 #include "engine/frame/ordinary_error.h"
+#include "engine/module_bind.h"
 #include "engine/polling/ap_session.h"
 #include "engine/polling/py_values.h"
 #include "engine/polling/session_state_bind.h"

@@ -1,6 +1,6 @@
 // engine/polling/image_download_bind.cpp: _build_image_download_cmd, the AP commands of an image
 // download from the configured file server.
-#include "engine/bindings.h"
+#include "engine/module_bind.h"
 #include "engine/polling/image_download.h"
 #include "engine/polling/py_values.h"
 

@@ -1,11 +1,11 @@
 // engine/polling/poller_bind.cpp: run_ap_poller, the host's entry point for polling APs: one
 // per-AP poll per row on a pool of worker threads, results handled as the polls finish.
-#include "engine/bindings.h"
 #include "engine/frame/ordinary_error.h"
+#include "engine/module_bind.h"
 #include "engine/polling/password_mask.h"
 #include "engine/polling/poller.h"
 #include "engine/polling/py_values.h"
-#include "pyglue/unicode_db.h"
+#include "pyglue/text_bind.h"
 
 namespace sweep {
 namespace {

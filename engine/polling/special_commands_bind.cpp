@@ -4,7 +4,7 @@
 
 #include "engine/polling/py_values.h"
 #include "engine/polling/special_commands.h"
-#include "pyglue/unicode_db.h"
+#include "pyglue/text_bind.h"
 
 namespace sweep {
 namespace {

@@ -1,5 +1,5 @@
 // engine/polling/worker_sizing_bind.cpp: compute_max_workers, the poller's worker count.
-#include "engine/bindings.h"
+#include "engine/module_bind.h"
 #include "engine/polling/worker_sizing.h"
 
 namespace sweep {

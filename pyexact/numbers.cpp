@@ -1,12 +1,12 @@
-// pyglue/numbers.cpp: int() and float() of a str as CPython computes them.
-#include "pyglue/numbers.h"
+// pyexact/numbers.cpp: int() and float() of a str as CPython computes them.
+#include "pyexact/numbers.h"
 
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
 
-namespace pyglue::numbers {
+namespace pyexact::numbers {
 namespace {
 
 constexpr long long kClamp = 1'000'000'000'000'000'000LL;
@@ -180,4 +180,4 @@ std::optional<double> python_float(std::string_view text, const text::UnicodeDb&
   return sign * value;
 }
 
-}  // namespace pyglue::numbers
+}  // namespace pyexact::numbers

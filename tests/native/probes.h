@@ -6,7 +6,7 @@
 
 namespace probes {
 
-/// The pure text helpers of pyglue/text.h on str.
+/// The pure text helpers of pyexact/text.h on str.
 void bind_text_probe(pybind11::module_& m);
 /// Sample callables of pyglue's function type, one per argument convention.
 void bind_function_probe(pybind11::module_& m);

@@ -12,18 +12,6 @@ namespace py = pybind11;
 namespace sweep {
 namespace {
 
-py::object import_into(const ModuleContext& ctx, const char* name) {
-  py::module_ mod = py::module_::import(name);
-  ctx.bind(name, mod);
-  return mod;
-}
-
-void bind_from(const ModuleContext& ctx, const char* module,
-               std::initializer_list<const char*> names) {
-  py::module_ mod = py::module_::import(module);
-  for (const char* name : names) ctx.bind(name, mod.attr(name));
-}
-
 /// The engine class, its methods in their order of definition.
 void define_engine_class(const ModuleContext& ctx) {
   py::dict ns;
@@ -72,22 +60,22 @@ void start_up(py::module_& m) {
 
   // 1. The runtime modules the engine works with.
   for (const char* name : {"os", "re", "time", "math", "socket", "configparser"}) {
-    import_into(ctx, name);
+    ctx.import(name);
   }
-  bind_from(ctx, "dataclasses", {"dataclass"});
-  bind_from(ctx, "datetime", {"datetime"});
-  bind_from(ctx, "typing", {"Callable", "Dict", "List", "Optional", "Tuple"});
-  import_into(ctx, "threading");
+  ctx.import_from("dataclasses", {"dataclass"});
+  ctx.import_from("datetime", {"datetime"});
+  ctx.import_from("typing", {"Callable", "Dict", "List", "Optional", "Tuple"});
+  ctx.import("threading");
 
   // 2. The banner goes out before netmiko is imported, so it shows even when netmiko is missing.
   // print() writes nothing when the process has no standard output.
   pyglue::builtin("print")(">>> LOADED SweepCore FROM:", m.attr("__file__"));
 
   // 3. Thread pool, session factory and paths.
-  bind_from(ctx, "concurrent.futures", {"ThreadPoolExecutor", "as_completed"});
-  bind_from(ctx, "netmiko", {"ConnectHandler"});
-  import_into(ctx, "sys");
-  bind_from(ctx, "pathlib", {"Path"});
+  ctx.import_from("concurrent.futures", {"ThreadPoolExecutor", "as_completed"});
+  ctx.import_from("netmiko", {"ConnectHandler"});
+  ctx.import("sys");
+  ctx.import_from("pathlib", {"Path"});
 
   // 4-6. The base directory and the configuration and data folders below it.
   bind_base_dir(ctx);
@@ -112,7 +100,7 @@ void start_up(py::module_& m) {
   bind_ap_row(ctx);
 
   // 10-11. Scrambled secrets.
-  import_into(ctx, "base64");
+  ctx.import("base64");
   ctx.bind("ENC_PREFIX", py::str("ENC::"));
   ctx.bind("_XOR_KEY", py::str(kXorKey));
   bind_scramble(ctx);

@@ -13,10 +13,9 @@ void start_up(py::module_& m) {
   const ModuleContext ctx{m, m.attr("__dict__"), pyglue::make_function_type("BootAudit.function"),
                           "BootAudit"};
 
-  for (const char* name : {"os", "re", "string"}) ctx.bind(name, py::module_::import(name));
-  ctx.bind("datetime", py::module_::import("datetime").attr("datetime"));
-  py::module_ typing = py::module_::import("typing");
-  for (const char* name : {"Dict", "List", "Optional", "Tuple"}) ctx.bind(name, typing.attr(name));
+  for (const char* name : {"os", "re", "string"}) ctx.import(name);
+  ctx.import_from("datetime", {"datetime"});
+  ctx.import_from("typing", {"Dict", "List", "Optional", "Tuple"});
 
   ctx.def(read_lines_def());
   ctx.def(ap_hostname_from_run_header_def());

@@ -19,6 +19,18 @@ py::object ModuleContext::method(const char* owner, Def def) const {
 
 void ModuleContext::bind(const char* name, py::handle value) const { module.attr(name) = value; }
 
+py::object ModuleContext::import(const char* name) const {
+  py::module_ imported = py::module_::import(name);
+  bind(name, imported);
+  return imported;
+}
+
+void ModuleContext::import_from(const char* source,
+                                std::initializer_list<const char*> names) const {
+  py::module_ imported = py::module_::import(source);
+  for (const char* name : names) bind(name, imported.attr(name));
+}
+
 py::object ModuleContext::make_class(const char* name, py::tuple bases, py::dict namespace_) const {
   return pyglue::make_class(module_name, name, std::move(bases), std::move(namespace_));
 }

@@ -9,6 +9,8 @@
 
 #include <pybind11/pybind11.h>
 
+#include <initializer_list>
+
 #include "pyglue/function_bind.h"
 
 namespace pyglue {
@@ -27,6 +29,10 @@ struct ModuleContext {
   py::object method(const char* owner, Def def) const;
   /// Binds a module attribute.
   void bind(const char* name, py::handle value) const;
+  /// `import name`: binds the runtime module under its name and returns it.
+  py::object import(const char* name) const;
+  /// `from source import a, b, ...`: binds each name.
+  void import_from(const char* source, std::initializer_list<const char*> names) const;
   /// A class of this module (make_class below).
   py::object make_class(const char* name, py::tuple bases, py::dict namespace_) const;
 };

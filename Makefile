@@ -16,7 +16,7 @@ PROBES := --config-settings=cmake.define.AIRTRACE_TEST_PROBES=ON
 # Everything the installed distribution is built from. The install step runs again only when one
 # of these files changed, or when files were added or removed (the list itself is kept in the
 # environment and rewritten only when it differs).
-SOURCE_DIRS := engine flashcheck pyglue tests/native airtrace stubs
+SOURCE_DIRS := engine flashcheck pyexact pyglue tests/native airtrace stubs
 LIST_SOURCES := find CMakeLists.txt pyproject.toml README.md $(SOURCE_DIRS) -type f \
 	! -path '*/__pycache__/*' ! -name '*.pyc' | LC_ALL=C sort
 SOURCES := $(shell $(LIST_SOURCES) 2>/dev/null)
@@ -35,7 +35,7 @@ SAN_FLAGS := --config-settings=build-dir=$(SAN_BUILD) --config-settings=cmake.bu
 FUZZ_SECONDS ?= 60
 
 PY_PATHS := airtrace tests bench fuzz stubs
-CXX_DIRS := engine flashcheck pyglue tests/native fuzz
+CXX_DIRS := engine flashcheck pyexact pyglue tests/native fuzz
 
 
 system-packages:

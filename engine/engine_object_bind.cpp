@@ -5,7 +5,7 @@
 #include <mutex>
 #include <optional>
 
-#include "engine/bindings.h"
+#include "engine/module_bind.h"
 #include "engine/engine_object.h"
 #include "engine/frame/ordinary_error.h"
 #include "engine/frame/paths_bind.h"

@@ -1,26 +1,16 @@
-// engine/module.cpp: start-up of SweepCore. The steps run in a fixed order; a failing step ends
-// the import with its error and nothing behind it is defined.
+// engine/module.cpp: start-up of SweepCore. The steps run in a fixed order, once per module object;
+// a failing step ends the import with its own error (netmiko's ImportError, the OSError of a
+// folder that cannot be created) and nothing behind it is defined.
 #include <pybind11/pybind11.h>
 
-#include "engine/bindings.h"
+#include "engine/module_bind.h"
+#include "pyglue/module_def_bind.h"
 #include "xor_key.h"
 
 namespace py = pybind11;
 
 namespace sweep {
 namespace {
-
-py::object import_into(const ModuleContext& ctx, const char* name) {
-  py::module_ mod = py::module_::import(name);
-  ctx.bind(name, mod);
-  return mod;
-}
-
-void bind_from(const ModuleContext& ctx, const char* module,
-               std::initializer_list<const char*> names) {
-  py::module_ mod = py::module_::import(module);
-  for (const char* name : names) ctx.bind(name, mod.attr(name));
-}
 
 /// The engine class, its methods in their order of definition.
 void define_engine_class(const ModuleContext& ctx) {
@@ -64,26 +54,27 @@ void define_engine_class(const ModuleContext& ctx) {
 
 /// The start-up steps, in their order.
 void start_up(py::module_& m) {
-  const ModuleContext ctx{m, m.attr("__dict__"), pyglue::make_function_type("SweepCore.function")};
+  const ModuleContext ctx{m, m.attr("__dict__"), pyglue::make_function_type("SweepCore.function"),
+                          kModuleName};
 
   // 1. The runtime modules the engine works with.
   for (const char* name : {"os", "re", "time", "math", "socket", "configparser"}) {
-    import_into(ctx, name);
+    ctx.import(name);
   }
-  bind_from(ctx, "dataclasses", {"dataclass"});
-  bind_from(ctx, "datetime", {"datetime"});
-  bind_from(ctx, "typing", {"Callable", "Dict", "List", "Optional", "Tuple"});
-  import_into(ctx, "threading");
+  ctx.import_from("dataclasses", {"dataclass"});
+  ctx.import_from("datetime", {"datetime"});
+  ctx.import_from("typing", {"Callable", "Dict", "List", "Optional", "Tuple"});
+  ctx.import("threading");
 
   // 2. The banner goes out before netmiko is imported, so it shows even when netmiko is missing.
   // print() writes nothing when the process has no standard output.
-  py::module_::import("builtins").attr("print")(">>> LOADED SweepCore FROM:", m.attr("__file__"));
+  pyglue::builtin("print")(">>> LOADED SweepCore FROM:", m.attr("__file__"));
 
   // 3. Thread pool, session factory and paths.
-  bind_from(ctx, "concurrent.futures", {"ThreadPoolExecutor", "as_completed"});
-  bind_from(ctx, "netmiko", {"ConnectHandler"});
-  import_into(ctx, "sys");
-  bind_from(ctx, "pathlib", {"Path"});
+  ctx.import_from("concurrent.futures", {"ThreadPoolExecutor", "as_completed"});
+  ctx.import_from("netmiko", {"ConnectHandler"});
+  ctx.import("sys");
+  ctx.import_from("pathlib", {"Path"});
 
   // 4-6. The base directory and the configuration and data folders below it.
   bind_base_dir(ctx);
@@ -108,7 +99,7 @@ void start_up(py::module_& m) {
   bind_ap_row(ctx);
 
   // 10-11. Scrambled secrets.
-  import_into(ctx, "base64");
+  ctx.import("base64");
   ctx.bind("ENC_PREFIX", py::str("ENC::"));
   ctx.bind("_XOR_KEY", py::str(kXorKey));
   bind_scramble(ctx);
@@ -123,27 +114,7 @@ void start_up(py::module_& m) {
 }  // namespace
 }  // namespace sweep
 
-// pybind11's own entry point turns every start-up error into ImportError("initialization
-// failed"). The import must fail with the failing step's own error (netmiko's ImportError, the
-// OSError of a folder that cannot be created), so the exec step of the module is written here: it
-// runs start-up once per module object, as pybind11's does, and leaves the error as it was raised.
-PYBIND11_MODULE_PYINIT(SweepCore, py::mod_gil_not_used())
-
-static int pybind11_exec_SweepCore(PyObject* module) {
-  try {
-    py::detail::ensure_internals();
-    auto m = py::reinterpret_borrow<py::module_>(module);
-    if (!py::detail::get_cached_module(m.attr("__spec__").attr("name"))) {
-      sweep::start_up(m);
-      py::detail::cache_completed_module(m);
-    }
-    return 0;
-  } catch (py::error_already_set& e) {
-    e.restore();
-  } catch (py::builtin_exception& e) {
-    e.set_error();
-  } catch (const std::exception& e) {
-    PyErr_SetString(PyExc_ImportError, e.what());
-  }
-  return -1;
+PyMODINIT_FUNC PyInit_SweepCore() {
+  static pyglue::ModuleDef def("SweepCore", pyglue::exec_start_up<sweep::start_up>);
+  return def.init();
 }

@@ -2,30 +2,33 @@
 #include <functional>
 #include <thread>
 
-#include "flashcheck/analysis_rows.h"
-#include "flashcheck/bindings.h"
+#include "flashcheck/analysis_rows_bind.h"
 #include "flashcheck/folder_analysis.h"
+#include "flashcheck/log_file_bind.h"
 #include "flashcheck/report.h"
-#include "pyglue/errors.h"
-#include "pyglue/unicode_db.h"
+#include "pyglue/errors_bind.h"
+#include "pyglue/values_bind.h"
 
 namespace flashcheck {
 namespace {
 
 using pyglue::from_utf8;
+using pyglue::global_or_builtin;
+using pyglue::text_form;
+using pyglue::truthy;
 using pyglue::utf8;
 
 /// The .log files of the folder in listing order, chosen through the module's `os`, without
 /// the reports that earlier analyses left there.
 std::vector<ListedLog> listed_logs(const py::dict& g, const py::object& log_dir) {
-  py::object os = global(g, "os");
+  py::object os = global_or_builtin(g, "os");
   py::object path = os.attr("path");
   std::vector<ListedLog> logs;
   for (py::handle fn : os.attr("listdir")(log_dir)) {
     py::object fp = path.attr("join")(log_dir, fn);
-    if (!py::bool_(path.attr("isfile")(fp))) continue;
+    if (!truthy(path.attr("isfile")(fp))) continue;
     py::object lowered = fn.attr("lower")();
-    if (!py::bool_(lowered.attr("endswith")(".log"))) continue;
+    if (!truthy(lowered.attr("endswith")(".log"))) continue;
     if (is_report_file_name(utf8(lowered))) continue;
     logs.push_back({fp, py::reinterpret_borrow<py::object>(fn)});
   }
@@ -39,8 +42,8 @@ AnalysisRows analyse_natively(const std::vector<ListedLog>& logs) {
   jobs.reserve(logs.size());
   for (const ListedLog& log : logs) {
     if (!PyUnicode_CheckExact(log.fp.ptr()) || !PyUnicode_CheckExact(log.fn.ptr())) {
-      throw pyglue::TypeError("ap_hostname_from_run_header() argument 'path' must be str, not " +
-                              std::string(Py_TYPE(log.fp.ptr())->tp_name));
+      pyglue::raise(PyExc_TypeError,
+                    from_utf8(not_text_path_message(Py_TYPE(log.fp.ptr())->tp_name)));
     }
     LogPath p = log_path(log.fp);
     jobs.push_back({std::move(p.native), std::move(p.shown), utf8(log.fn)});
@@ -69,10 +72,9 @@ AnalysisRows analyse_natively(const std::vector<ListedLog>& logs) {
 
 Groups report_groups(const AnalysisRows& analysis) {
   Groups groups;
-  auto text = [](const py::object& value) { return utf8(py::str(value)); };
   for (std::size_t i = 0; i < kGroupCount; ++i) {
     for (const PlacedAp& ap : analysis.groups[i]) {
-      groups[i].push_back({text(ap.name), text(ap.model), text(ap.ip)});
+      groups[i].push_back({text_form(ap.name), text_form(ap.model), text_form(ap.ip)});
     }
   }
   return groups;
@@ -83,20 +85,17 @@ Groups report_groups(const AnalysisRows& analysis) {
 /// as its time stamp is.
 void append_to_report(const py::dict& g, const py::object& report_path,
                       const std::function<std::vector<std::string>()>& make_block) {
-  py::object file = global(g, "open")(report_path, "a", py::arg("encoding") = "utf-8");
-  try {
+  py::object file = global_or_builtin(g, "open")(report_path, "a", py::arg("encoding") = "utf-8");
+  pyglue::with_block(file, [&](const py::object& stream) {
     std::vector<std::string> pieces = make_block();
-    py::object write = file.attr("write");
+    py::object write = stream.attr("write");
     for (const std::string& piece : pieces) write(from_utf8(piece));
-  } catch (...) {
-    file.attr("close")();
-    throw;
-  }
-  file.attr("close")();
+  });
 }
 
 std::string timestamp_now(const py::dict& g) {
-  return utf8(py::str(global(g, "datetime").attr("now")().attr("strftime")("%Y-%m-%d %H:%M:%S")));
+  return text_form(
+      global_or_builtin(g, "datetime").attr("now")().attr("strftime")(kTimestampFormat));
 }
 
 py::list vulnerable_rows(const AnalysisRows& analysis) {
@@ -121,20 +120,18 @@ py::object analyze_logs(const py::dict& g, const py::handle& function_type,
       readers_are_own(g, function_type) ? analyse_natively(logs) : analyse_through_globals(g, logs);
   if (analysis.rows.empty()) {
     // Without a single AP log there is no report to write and nothing to return.
-    PyErr_Format(PyExc_ValueError, "no AP log files (*.log) to analyse in folder: %U",
-                 log_dir.ptr());
-    throw py::error_already_set();
+    pyglue::raise(PyExc_ValueError, from_utf8(no_logs_message(utf8(log_dir))));
   }
   Groups groups = report_groups(analysis);
 
-  py::object path = global(g, "os").attr("path");
+  py::object path = global_or_builtin(g, "os").attr("path");
   py::object folder_name = path.attr("basename")(log_dir);
   py::object report_path =
-      path.attr("join")(log_dir, from_utf8(report_file_name(utf8(py::str(folder_name)))));
+      path.attr("join")(log_dir, from_utf8(report_file_name(text_form(folder_name))));
   append_to_report(g, report_path,
                    [&] { return first_block(analysis.rows, groups, timestamp_now(g)); });
   py::list records = vulnerable_rows(analysis);
-  py::object print = global(g, "print");
+  py::object print = global_or_builtin(g, "print");
   print("DEBUG: analyze_logs running on:", log_dir);
   append_to_report(g, report_path, [&] { return second_block(groups); });
   print("DEBUG summary_filename:", report_path);

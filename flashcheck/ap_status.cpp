@@ -7,7 +7,7 @@
 namespace flashcheck {
 
 ApFindings analyse_log(std::string_view text, std::string_view file_name,
-                       const pyglue::text::UnicodeDb& db, long max_digits) {
+                       const pyexact::text::UnicodeDb& db, long max_digits) {
   ApFindings ap;
   std::optional<std::string> host = hostname_from_run_header(text);
   ap.ap_name = host ? *host : std::string(file_name);
@@ -24,19 +24,28 @@ ApFindings analyse_log(std::string_view text, std::string_view file_name,
   return ap;
 }
 
-RecoveryGroup classify(const ApFindings& ap) {
-  auto truthy = [](std::optional<bool> flag) { return flag.value_or(false); };
-  if (truthy(ap.integrity_failed)) return RecoveryGroup::image_integrity_check_failed;
-  if (ap.part2.megabytes && *ap.part2.megabytes < 20.0) return RecoveryGroup::devshell;
-  if (!truthy(ap.model_allowed)) return RecoveryGroup::none;
-  if (ap.cnss && truthy(ap.primary.flag)) {
-    // A buggy primary booted from part1 with low flash; not booted from part1, or with enough
-    // flash, the AP needs no recovery (the partition-safe-but-low group has no rule of its own).
-    bool swap = truthy(ap.boot_partition.flag) && truthy(ap.part2.low);
-    return swap ? RecoveryGroup::image_partition_swap : RecoveryGroup::none;
+namespace {
+
+/// The decision order's questions answered from native findings; an unknown flag is false, as
+/// None is falsy.
+struct NativeFindings {
+  const ApFindings& ap;
+  static bool yes(std::optional<bool> flag) { return flag.value_or(false); }
+  bool integrity_failed() const { return yes(ap.integrity_failed); }
+  bool free_mb_below(double limit) const {
+    return ap.part2.megabytes && *ap.part2.megabytes < limit;
   }
-  return truthy(ap.backup.flag) ? RecoveryGroup::simple_archive_download : RecoveryGroup::none;
-}
+  bool model_allowed() const { return yes(ap.model_allowed); }
+  bool cnss() const { return ap.cnss; }
+  bool primary_buggy() const { return yes(ap.primary.flag); }
+  bool booted_from_part1() const { return yes(ap.boot_partition.flag); }
+  bool low_flash() const { return yes(ap.part2.low); }
+  bool backup_buggy() const { return yes(ap.backup.flag); }
+};
+
+}  // namespace
+
+RecoveryGroup classify(const ApFindings& ap) { return decide_recovery(NativeFindings{ap}); }
 
 std::string flag_text(std::optional<bool> flag) {
   if (!flag) return "None";

@@ -8,7 +8,7 @@
 
 #include "flashcheck/flash_checks.h"
 #include "flashcheck/log_readers.h"
-#include "pyglue/text.h"
+#include "pyexact/text.h"
 
 namespace flashcheck {
 
@@ -25,9 +25,9 @@ struct ApFindings {
 };
 
 /// All checks on the decoded text of one log named `file_name`, in the order of the analysis.
-/// Throws pyglue::ValueError as part2_mem_available_mb does.
+/// Throws pyexact::ValueError as part2_mem_available_mb does.
 ApFindings analyse_log(std::string_view text, std::string_view file_name,
-                       const pyglue::text::UnicodeDb& db, long max_digits);
+                       const pyexact::text::UnicodeDb& db, long max_digits);
 
 /// The recovery groups, in the order of the report; `none` places the AP in no group.
 enum class RecoveryGroup {
@@ -40,8 +40,33 @@ enum class RecoveryGroup {
 };
 inline constexpr std::size_t kGroupCount = 5;
 
+/// Below this many free megabytes on part2 an AP of any model needs the devshell recovery.
+inline constexpr double kDevshellBelowMb = 20.0;
+
 /// The decision order: integrity failure, then very low flash on any model, then the checked
 /// models by cnss evidence, primary and backup image, boot partition and low flash.
+///
+/// `in` answers each question as the order asks it, and only as far as the order goes: the
+/// native findings answer from an ApFindings, the glue of replaced readers from the values they
+/// returned, with the runtime's own truth tests (which may run code or fail).
+///   integrity_failed()     the integrity flag is True
+///   free_mb_below(limit)   part2's free megabytes are known and below `limit`
+///   model_allowed(), cnss(), primary_buggy(), booted_from_part1(), low_flash(), backup_buggy()
+template <typename Findings>
+RecoveryGroup decide_recovery(const Findings& in) {
+  if (in.integrity_failed()) return RecoveryGroup::image_integrity_check_failed;
+  if (in.free_mb_below(kDevshellBelowMb)) return RecoveryGroup::devshell;
+  if (!in.model_allowed()) return RecoveryGroup::none;
+  if (in.cnss() && in.primary_buggy()) {
+    // A buggy primary booted from part1 with low flash; not booted from part1, or with enough
+    // flash, the AP needs no recovery (the partition-safe-but-low group has no rule of its own).
+    return in.booted_from_part1() && in.low_flash() ? RecoveryGroup::image_partition_swap
+                                                    : RecoveryGroup::none;
+  }
+  return in.backup_buggy() ? RecoveryGroup::simple_archive_download : RecoveryGroup::none;
+}
+
+/// The decision order on the native findings of one log.
 RecoveryGroup classify(const ApFindings& ap);
 
 inline constexpr std::array<std::string_view, 10> kStatusHeaders = {

@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "flashcheck/text_search.h"
-#include "pyglue/errors.h"
-#include "pyglue/numbers.h"
+#include "pyexact/errors.h"
+#include "pyexact/numbers.h"
 
 namespace flashcheck {
 namespace {
 
-using pyglue::text::strip;
+using pyexact::text::strip;
 
 constexpr std::size_t kIntegrityWindow = 25;
 
@@ -23,7 +23,7 @@ std::optional<std::string_view> first_line_with(std::string_view text, const Fin
 
 /// line.split(":")[1].strip(): the text between the first and second colon; empty without one.
 std::optional<std::string_view> second_colon_field(std::string_view line,
-                                                   const pyglue::text::UnicodeDb& db) {
+                                                   const pyexact::text::UnicodeDb& db) {
   std::size_t first = line.find(':');
   if (first == kNotFound) return std::nullopt;
   std::string_view field = line.substr(first + 1);
@@ -31,10 +31,10 @@ std::optional<std::string_view> second_colon_field(std::string_view line,
 }
 
 /// line.strip() == "", deciding at the first character that is not white space.
-bool is_blank(std::string_view line, const pyglue::text::UnicodeDb& db) {
+bool is_blank(std::string_view line, const pyexact::text::UnicodeDb& db) {
   std::size_t pos = 0;
   while (pos < line.size()) {
-    if (!pyglue::text::is_space(pyglue::text::next_code_point(line, pos), db)) return false;
+    if (!pyexact::text::is_space(pyexact::text::next_code_point(line, pos), db)) return false;
   }
   return true;
 }
@@ -53,7 +53,7 @@ char unit_letter(std::string_view s, std::size_t pos) {
 
 }  // namespace
 
-Finding version_check(std::string_view text, ImageSlot slot, const pyglue::text::UnicodeDb& db,
+Finding version_check(std::string_view text, ImageSlot slot, const pyexact::text::UnicodeDb& db,
                       long max_digits) {
   constexpr Finder kPrimary("AP Running Image     :");
   constexpr Finder kBackup("Backup Boot Image    :");
@@ -73,7 +73,7 @@ bool cnssdaemon_log_present(std::string_view text) {
   return false;
 }
 
-Finding current_boot_partition(std::string_view text, const pyglue::text::UnicodeDb& db) {
+Finding current_boot_partition(std::string_view text, const pyexact::text::UnicodeDb& db) {
   constexpr Finder kBoot("BOOT path-list:");
   auto line = first_line_with(text, kBoot);
   if (!line) return {};
@@ -82,7 +82,7 @@ Finding current_boot_partition(std::string_view text, const pyglue::text::Unicod
 }
 
 std::optional<bool> image_integrity_failed(std::string_view text,
-                                           const pyglue::text::UnicodeDb& db) {
+                                           const pyexact::text::UnicodeDb& db) {
   constexpr Finder kMarker("show image integrity");
   std::size_t at = kMarker.find(text);
   if (at == kNotFound) return std::nullopt;
@@ -107,11 +107,11 @@ std::optional<bool> image_integrity_failed(std::string_view text,
   return !all_good;
 }
 
-FreeSpace part2_mem_available_mb(std::string_view text, const pyglue::text::UnicodeDb& db) {
+FreeSpace part2_mem_available_mb(std::string_view text, const pyexact::text::UnicodeDb& db) {
   constexpr Finder kPart2("/dev/ubivol/part2");
   auto line = first_line_with(text, kPart2);
   if (!line) return {};
-  std::vector<std::string_view> fields = pyglue::text::split(*line, db);
+  std::vector<std::string_view> fields = pyexact::text::split(*line, db);
   if (fields.size() < 4) return {};
   // The field holds no white space (split) and lower() changes only what unit_letter() knows.
   std::string_view field = fields[3];
@@ -122,9 +122,9 @@ FreeSpace part2_mem_available_mb(std::string_view text, const pyglue::text::Unic
   }
   if (digits == 0) return {};
   std::string_view number = field.substr(0, digits);
-  auto value = pyglue::numbers::python_float(number, db);
+  auto value = pyexact::numbers::python_float(number, db);
   if (!value) {
-    throw pyglue::ValueError("could not convert string to float: '" + std::string(number) + "'");
+    throw pyexact::ValueError("could not convert string to float: '" + std::string(number) + "'");
   }
   double megabytes = *value;
   char unit = unit_letter(field, digits);

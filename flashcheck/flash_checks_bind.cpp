@@ -1,29 +1,28 @@
 // flashcheck/flash_checks_bind.cpp: the public flash-state checks, one log read per call.
-#include "flashcheck/bindings.h"
 #include "flashcheck/flash_checks.h"
-#include "flashcheck/glue_values.h"
-#include "pyglue/unicode_db.h"
+#include "flashcheck/log_file_bind.h"
+#include "flashcheck/module_bind.h"
+#include "pyglue/values_bind.h"
 
 namespace flashcheck {
 namespace {
 
-using pyglue::arg;
-using pyglue::Args;
-using pyglue::Kind;
+using pyglue::optional_bool;
+using pyglue::optional_str;
 
 constexpr const char* kTextAndFlag = "Tuple[Optional[str], Optional[bool]]";
 
 py::object finding_tuple(const Finding& f) {
-  return py::make_tuple(optional_text(f.text), optional_flag(f.flag));
+  return py::make_tuple(optional_str(f.text), optional_bool(f.flag));
 }
 
 pyglue::Def version_check_def(const char* name, ImageSlot slot) {
-  return {name, {arg("path", Kind::str)}, kTextAndFlag, [slot](Args& a) -> py::object {
-            const auto& db = pyglue::python_unicode_db();
-            long max_digits = int_max_str_digits();
-            return finding_tuple(scan_log(
-                a[0], [&](std::string_view t) { return version_check(t, slot, db, max_digits); }));
-          }};
+  return log_reader(name, "path", kTextAndFlag, [slot](py::handle path) -> py::object {
+    const auto& db = pyglue::python_unicode_db();
+    long max_digits = int_max_str_digits();
+    return finding_tuple(
+        scan_log(path, [&](std::string_view t) { return version_check(t, slot, db, max_digits); }));
+  });
 }
 
 }  // namespace
@@ -37,49 +36,41 @@ pyglue::Def backup_version_check_def() {
 }
 
 pyglue::Def cnssdaemon_log_present_def() {
-  return {"cnssdaemon_log_present", {arg("path", Kind::str)}, "bool", [](Args& a) -> py::object {
-            return py::bool_(scan_log(a[0], cnssdaemon_log_present));
-          }};
+  return log_reader("cnssdaemon_log_present", "path", "bool", [](py::handle path) -> py::object {
+    return py::bool_(scan_log(path, cnssdaemon_log_present));
+  });
 }
 
 pyglue::Def current_boot_partition_def() {
-  return {
-      "current_boot_partition", {arg("path", Kind::str)}, kTextAndFlag, [](Args& a) -> py::object {
+  return log_reader(
+      "current_boot_partition", "path", kTextAndFlag, [](py::handle path) -> py::object {
         const auto& db = pyglue::python_unicode_db();
         return finding_tuple(
-            scan_log(a[0], [&db](std::string_view t) { return current_boot_partition(t, db); }));
-      }};
+            scan_log(path, [&db](std::string_view t) { return current_boot_partition(t, db); }));
+      });
 }
 
 pyglue::Def image_integrity_failed_def() {
-  return {"image_integrity_failed",
-          {arg("path", Kind::str)},
-          "Optional[bool]",
-          [](Args& a) -> py::object {
-            const auto& db = pyglue::python_unicode_db();
-            // Every ordinary error, reading the file included, leaves the state unjudged.
-            try {
-              return optional_flag(scan_log(
-                  a[0], [&db](std::string_view t) { return image_integrity_failed(t, db); }));
-            } catch (const py::error_already_set& e) {
-              if (!e.matches(PyExc_Exception)) throw;
-            } catch (const std::exception&) {
-            }
-            return py::none();
-          }};
+  return log_reader("image_integrity_failed", "path", "Optional[bool]", [](py::handle path) {
+    const auto& db = pyglue::python_unicode_db();
+    // Every ordinary error, reading the file included, leaves the state unjudged.
+    return pyglue::or_on_ordinary_error(py::none(), [&] {
+      return optional_bool(
+          scan_log(path, [&db](std::string_view t) { return image_integrity_failed(t, db); }));
+    });
+  });
 }
 
 pyglue::Def part2_mem_available_mb_def() {
-  return {"part2_mem_available_mb",
-          {arg("path", Kind::str)},
-          "Tuple[Optional[float], Optional[bool]]",
-          [](Args& a) -> py::object {
-            const auto& db = pyglue::python_unicode_db();
-            FreeSpace f =
-                scan_log(a[0], [&db](std::string_view t) { return part2_mem_available_mb(t, db); });
-            py::object mb = f.megabytes ? py::object(py::float_(*f.megabytes)) : py::none();
-            return py::make_tuple(mb, optional_flag(f.low));
-          }};
+  return log_reader(
+      "part2_mem_available_mb", "path", "Tuple[Optional[float], Optional[bool]]",
+      [](py::handle path) -> py::object {
+        const auto& db = pyglue::python_unicode_db();
+        FreeSpace f =
+            scan_log(path, [&db](std::string_view t) { return part2_mem_available_mb(t, db); });
+        py::object mb = f.megabytes ? py::object(py::float_(*f.megabytes)) : py::none();
+        return py::make_tuple(mb, optional_bool(f.low));
+      });
 }
 
 }  // namespace flashcheck

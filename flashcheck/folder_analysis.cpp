@@ -24,7 +24,15 @@ void lower_to(std::atomic<std::size_t>& target, std::size_t value) {
 
 }  // namespace
 
-FolderFindings analyse_folder(const std::vector<LogJob>& jobs, const pyglue::text::UnicodeDb& db,
+std::string no_logs_message(std::string_view folder) {
+  return "no AP log files (*.log) to analyse in folder: " + std::string(folder);
+}
+
+std::string not_text_path_message(std::string_view type_name) {
+  return "ap_hostname_from_run_header() argument 'path' must be str, not " + std::string(type_name);
+}
+
+FolderFindings analyse_folder(const std::vector<LogJob>& jobs, const pyexact::text::UnicodeDb& db,
                               long max_digits, unsigned max_workers) {
   const std::size_t n = jobs.size();
   std::vector<Outcome> outcomes(n);

@@ -6,8 +6,8 @@
 
 #include <cerrno>
 
-#include "pyglue/decode.h"
-#include "pyglue/errors.h"
+#include "pyexact/decode.h"
+#include "pyexact/errors.h"
 
 #ifdef _WIN32
 #include <io.h>
@@ -58,7 +58,7 @@ struct FileGuard {
 std::string_view read_log_text(const NativePath& path, const std::string& shown_name,
                                std::string& buffer) {
   int fd = open_for_reading(path);
-  if (fd < 0) throw pyglue::OsError(errno, shown_name);
+  if (fd < 0) throw pyexact::OsError(errno, shown_name);
   FileGuard guard{fd};
   // No size is asked for: the buffer only grows, so after the first logs every read fits. A
   // folder fails its first read with EISDIR, the error that open() reports for it.
@@ -67,11 +67,11 @@ std::string_view read_log_text(const NativePath& path, const std::string& shown_
   for (;;) {
     if (filled == buffer.size()) buffer.resize(buffer.size() * 2);
     long long n = read_some(fd, buffer.data() + filled, buffer.size() - filled);
-    if (n < 0) throw pyglue::OsError(errno, shown_name);
+    if (n < 0) throw pyexact::OsError(errno, shown_name);
     if (n == 0) break;
     filled += static_cast<std::size_t>(n);
   }
-  return {buffer.data(), pyglue::decode::text_mode_utf8_ignore(buffer.data(), filled)};
+  return {buffer.data(), pyexact::decode::text_mode_utf8_ignore(buffer.data(), filled)};
 }
 
 }  // namespace flashcheck

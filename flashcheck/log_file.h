@@ -16,7 +16,7 @@ using NativePath = std::string;
 
 /// The whole content of the file as open(path, "r", encoding="utf-8", errors="ignore").read()
 /// gives it, in UTF-8: a view into `buffer`, whose storage is reused from call to call and grows
-/// to the largest file read. Throws pyglue::OsError(errno, `shown_name`) where open() or read()
+/// to the largest file read. Throws pyexact::OsError(errno, `shown_name`) where open() or read()
 /// fails, EISDIR for a folder as open() reports it.
 std::string_view read_log_text(const NativePath& path, const std::string& shown_name,
                                std::string& buffer);

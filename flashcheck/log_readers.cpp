@@ -77,7 +77,7 @@ std::string ip_from_text(std::string_view text) {
   return std::string();
 }
 
-ModelSignature model_from_log(std::string_view text, const pyglue::text::UnicodeDb& db) {
+ModelSignature model_from_log(std::string_view text, const pyexact::text::UnicodeDb& db) {
   constexpr Finder kBanner("Cisco AP Software");
   std::size_t at = kBanner.find(text);
   if (at == kNotFound) return {};
@@ -86,7 +86,7 @@ ModelSignature model_from_log(std::string_view text, const pyglue::text::Unicode
   if (first == kNotFound) return {};
   std::string_view piece = line.substr(first + 1);
   piece = piece.substr(0, piece.find(','));
-  std::string signature(pyglue::text::strip(piece, db));
+  std::string signature(pyexact::text::strip(piece, db));
   bool allowed = false;
   for (std::string_view model : kFlashAllowedModels) allowed = allowed || signature == model;
   return {signature, allowed};

@@ -1,6 +1,6 @@
 // flashcheck/log_readers.h: the AP's name, address and model signature in a per-AP log.
 //
-// Each reader takes the decoded text of one log (pyglue::decode::text_mode_utf8_ignore) and
+// Each reader takes the decoded text of one log (pyexact::decode::text_mode_utf8_ignore) and
 // answers as the line-by-line reading of the module's public readers does.
 #pragma once
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "pyglue/text.h"
+#include "pyexact/text.h"
 
 namespace flashcheck {
 
@@ -27,6 +27,6 @@ struct ModelSignature {
 
 /// The model signature of the first line that contains "Cisco AP Software"; both members empty
 /// when there is no such line or it holds no comma.
-ModelSignature model_from_log(std::string_view text, const pyglue::text::UnicodeDb& db);
+ModelSignature model_from_log(std::string_view text, const pyexact::text::UnicodeDb& db);
 
 }  // namespace flashcheck

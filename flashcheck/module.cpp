@@ -1,19 +1,21 @@
 // flashcheck/module.cpp: start-up of BootAudit: the runtime names it works with, then its
-// functions in their fixed order. Nothing else runs at import.
+// functions in their fixed order. Nothing else runs at import; a failing step ends the import
+// with its own error.
 #include <pybind11/pybind11.h>
 
-#include "flashcheck/bindings.h"
+#include "flashcheck/module_bind.h"
+#include "pyglue/module_def_bind.h"
 
-namespace py = pybind11;
+namespace flashcheck {
+namespace {
 
-PYBIND11_MODULE(BootAudit, m, py::mod_gil_not_used()) {
-  using namespace flashcheck;
-  const ModuleContext ctx{m, m.attr("__dict__"), pyglue::make_function_type("BootAudit.function")};
+void start_up(py::module_& m) {
+  const ModuleContext ctx{m, m.attr("__dict__"), pyglue::make_function_type("BootAudit.function"),
+                          "BootAudit"};
 
-  for (const char* name : {"os", "re", "string"}) ctx.bind(name, py::module_::import(name));
-  ctx.bind("datetime", py::module_::import("datetime").attr("datetime"));
-  py::module_ typing = py::module_::import("typing");
-  for (const char* name : {"Dict", "List", "Optional", "Tuple"}) ctx.bind(name, typing.attr(name));
+  for (const char* name : {"os", "re", "string"}) ctx.import(name);
+  ctx.import_from("datetime", {"datetime"});
+  ctx.import_from("typing", {"Dict", "List", "Optional", "Tuple"});
 
   ctx.def(read_lines_def());
   ctx.def(ap_hostname_from_run_header_def());
@@ -26,4 +28,12 @@ PYBIND11_MODULE(BootAudit, m, py::mod_gil_not_used()) {
   ctx.def(part2_mem_available_mb_def());
   ctx.def(analyze_logs_def(ctx));
   ctx.def(ap_ip_from_run_header_def());
+}
+
+}  // namespace
+}  // namespace flashcheck
+
+PyMODINIT_FUNC PyInit_BootAudit() {
+  static pyglue::ModuleDef def("BootAudit", pyglue::exec_start_up<flashcheck::start_up>);
+  return def.init();
 }

@@ -1,7 +1,7 @@
 // flashcheck/report.cpp: layout of the report blocks.
 #include "flashcheck/report.h"
 
-#include "pyglue/text.h"
+#include "pyexact/text.h"
 
 namespace flashcheck {
 namespace {
@@ -24,17 +24,6 @@ constexpr std::array<std::string_view, kGroupCount - 1> kQuickEndings = {
     "] -> SIMPLE ARCHIVE DOWNLOAD",
     "] -> IMAGE INTEGRITY FAILED",
 };
-
-/// str.ljust(width): blanks up to `width` characters; a longer text stays whole.
-void append_ljust(std::string& out, std::string_view s, std::size_t width) {
-  std::size_t length = 0, pos = 0;
-  while (pos < s.size()) {
-    pyglue::text::next_code_point(s, pos);
-    ++length;
-  }
-  out += s;
-  if (length < width) out.append(width - length, ' ');
-}
 
 bool any_entries(const Groups& groups) {
   for (const auto& group : groups) {
@@ -67,12 +56,12 @@ std::vector<std::string> first_block(const std::vector<StatusRow>& rows, const G
       "=========== AP FLASH CHECK STATUS SUMMARY ===========\n\n",
   };
   std::string header;
-  for (std::string_view h : kStatusHeaders) append_ljust(header, h, kColumnWidth);
+  for (std::string_view h : kStatusHeaders) header += pyexact::text::ljust(h, kColumnWidth);
   pieces.push_back(header + "\n");
   pieces.push_back(std::string(kColumnWidth * kStatusHeaders.size(), '-') + "\n");
   for (const StatusRow& row : rows) {
     std::string line;
-    for (const std::string& value : row) append_ljust(line, value, kColumnWidth);
+    for (const std::string& value : row) line += pyexact::text::ljust(value, kColumnWidth);
     pieces.push_back(line + "\n");
   }
   if (!vulnerable) pieces.push_back("\nNo AP flash issues detected.\n");

@@ -21,6 +21,9 @@ struct GroupEntry {
 };
 using Groups = std::array<std::vector<GroupEntry>, kGroupCount>;
 
+/// The format of the run's time stamp in the report's banner (datetime.strftime).
+inline constexpr const char* kTimestampFormat = "%Y-%m-%d %H:%M:%S";
+
 /// "Status_check_results_" + folder name + ".log".
 std::string report_file_name(std::string_view folder_name);
 

@@ -4,7 +4,7 @@
 #include <limits>
 #include <vector>
 
-#include "pyglue/numbers.h"
+#include "pyexact/numbers.h"
 
 namespace flashcheck {
 namespace {
@@ -40,13 +40,13 @@ std::vector<std::string_view> split_dots(std::string_view s) {
 }  // namespace
 
 std::optional<bool> version_is_buggy(std::string_view version, ImageSlot slot,
-                                     const pyglue::text::UnicodeDb& db, long max_digits) {
+                                     const pyexact::text::UnicodeDb& db, long max_digits) {
   std::vector<std::string_view> pieces = split_dots(version);
   if (pieces.size() < 4) return std::nullopt;
   std::string_view a = pieces[0], b = pieces[1], c = pieces[2];
-  auto c_i = pyglue::numbers::python_int(c, db, max_digits);
+  auto c_i = pyexact::numbers::python_int(c, db, max_digits);
   if (!c_i) return std::nullopt;
-  auto d_i = pyglue::numbers::python_int(pieces[3], db, max_digits);
+  auto d_i = pyexact::numbers::python_int(pieces[3], db, max_digits);
   if (!d_i) return std::nullopt;
   if (a != "17") return true;
   if (b == "12" && *c_i <= 3) return false;
@@ -54,7 +54,7 @@ std::optional<bool> version_is_buggy(std::string_view version, ImageSlot slot,
     if (b == row.b && c == row.c && *d_i >= row.min_d) return false;
   }
   if (slot == ImageSlot::backup) return !(b == "9" && c == "7");
-  auto b_i = pyglue::numbers::python_int(b, db, max_digits);
+  auto b_i = pyexact::numbers::python_int(b, db, max_digits);
   if (!b_i) return std::nullopt;
   return *b_i > 9;
 }

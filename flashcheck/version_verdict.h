@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "pyglue/text.h"
+#include "pyexact/text.h"
 
 namespace flashcheck {
 
@@ -16,6 +16,6 @@ enum class ImageSlot { primary, backup };
 /// piece that int() rejects, or a second piece that int() rejects where the primary image's last
 /// pattern needs it). `max_digits` is the runtime's int() digit limit.
 std::optional<bool> version_is_buggy(std::string_view version, ImageSlot slot,
-                                     const pyglue::text::UnicodeDb& db, long max_digits);
+                                     const pyexact::text::UnicodeDb& db, long max_digits);
 
 }  // namespace flashcheck

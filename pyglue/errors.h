@@ -1,34 +1,12 @@
-// pyglue/errors.h: the typed errors that pure C++ code throws; the callable type turns each into
-// the Python exception of the same name at the one boundary where C++ returns to Python.
+// pyglue/errors.h: the engine's names for the typed errors of pyexact/errors.h, kept while the
+// engine's files still say pyglue::RuntimeError; new code includes pyexact/errors.h.
 #pragma once
 
-#include <stdexcept>
-#include <string>
+#include "pyexact/errors.h"
 
 namespace pyglue {
-
-/// Raised in Python as ValueError with the same message.
-struct ValueError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
-/// Raised in Python as TypeError with the same message.
-struct TypeError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
-/// Raised in Python as RuntimeError with the same message.
-struct RuntimeError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
-/// Raised in Python as the OSError subclass that the errno selects (FileNotFoundError, ...),
-/// carrying errno, its text and the file name, as the runtime's own file errors do.
-struct OsError : std::runtime_error {
-  OsError(int err, std::string path)
-      : std::runtime_error("os error"), err_no(err), filename(std::move(path)) {}
-  int err_no;
-  std::string filename;
-};
-
+using pyexact::OsError;
+using pyexact::RuntimeError;
+using pyexact::TypeError;
+using pyexact::ValueError;
 }  // namespace pyglue

@@ -1,12 +1,12 @@
 // pyglue/function_bind.cpp: the callable type (vectorcall, binding of arguments, descriptor and
 // function attributes).
+#include "pyglue/function_bind.h"
+
 #include <algorithm>
-#include <cerrno>
 #include <cstddef>
 #include <memory>
 
-#include "pyglue/errors.h"
-#include "pyglue/function.h"
+#include "pyglue/errors_bind.h"
 
 #ifndef Py_T_PYSSIZET  // the member constants took these names in 3.12
 #include <structmember.h>
@@ -99,30 +99,6 @@ void set_too_many_error(const Impl& im, Py_ssize_t given) {
   PyErr_Format(PyExc_TypeError, "%U() takes %s positional argument%s but %zd %s given",
                im.qualname.ptr(), takes.c_str(), total == 1 && im.required == total ? "" : "s",
                given, given == 1 ? "was" : "were");
-}
-
-void set_error_from_cpp() {
-  try {
-    throw;
-  } catch (py::error_already_set& e) {
-    e.restore();
-  } catch (py::builtin_exception& e) {
-    e.set_error();
-  } catch (const ValueError& e) {
-    PyErr_SetString(PyExc_ValueError, e.what());
-  } catch (const TypeError& e) {
-    PyErr_SetString(PyExc_TypeError, e.what());
-  } catch (const RuntimeError& e) {
-    PyErr_SetString(PyExc_RuntimeError, e.what());
-  } catch (const OsError& e) {
-    py::str filename = from_utf8(e.filename);
-    errno = e.err_no;
-    PyErr_SetFromErrnoWithFilenameObject(PyExc_OSError, filename.ptr());
-  } catch (const std::bad_alloc&) {
-    PyErr_NoMemory();
-  } catch (const std::exception& e) {
-    PyErr_SetString(PyExc_RuntimeError, e.what());
-  }
 }
 
 PyObject* fn_vectorcall(PyObject* callable, PyObject* const* args, size_t nargsf,
@@ -331,26 +307,6 @@ py::object make_function(py::handle function_type, const std::string& module_nam
   self->dict = nullptr;
   self->impl = impl.release();
   return py::reinterpret_steal<py::object>(obj);
-}
-
-std::string utf8(py::handle str) {
-  Py_ssize_t size = 0;
-  if (const char* data = PyUnicode_AsUTF8AndSize(str.ptr(), &size)) {
-    return std::string(data, static_cast<std::size_t>(size));
-  }
-  PyErr_Clear();  // a lone surrogate: keep it in its three-byte form
-  PyObject* bytes = PyUnicode_AsEncodedString(str.ptr(), "utf-8", "surrogatepass");
-  if (!bytes) throw py::error_already_set();
-  std::string text(PyBytes_AS_STRING(bytes), static_cast<std::size_t>(PyBytes_GET_SIZE(bytes)));
-  Py_DECREF(bytes);
-  return text;
-}
-
-py::str from_utf8(const std::string& text) {
-  PyObject* obj =
-      PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "surrogatepass");
-  if (!obj) throw py::error_already_set();
-  return py::reinterpret_steal<py::str>(obj);
 }
 
 }  // namespace pyglue

@@ -7,7 +7,7 @@
 #include "engine/frame/ordinary_error.h"
 #include "engine/messages.h"
 #include "engine/polling/py_values.h"
-#include "pyglue/unicode_db.h"
+#include "pyglue/text_bind.h"
 
 namespace sweep {
 namespace {

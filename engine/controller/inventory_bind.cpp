@@ -1,5 +1,5 @@
 // engine/controller/inventory_bind.cpp: the AP inventory (fetch_full_ap_list).
-#include "engine/bindings.h"
+#include "engine/module_bind.h"
 #include "engine/controller/wlc_parse_bind.h"
 #include "engine/frame/ap_rows.h"
 #include "engine/frame/ap_rows_bind.h"

@@ -4,8 +4,8 @@
 #include <optional>
 #include <unordered_map>
 
-#include "engine/bindings.h"
-#include "pyglue/unicode_db.h"
+#include "engine/module_bind.h"
+#include "pyglue/text_bind.h"
 
 namespace sweep {
 namespace {

@@ -1,6 +1,6 @@
 // engine/controller/wlc_session_bind.cpp: the controller session (_wlc_connect) and controller
 // command runs (run_wlc_cmds).
-#include "engine/bindings.h"
+#include "engine/module_bind.h"
 #include "engine/command_list/command_list_bind.h"
 #include "engine/frame/ordinary_error.h"
 #include "engine/messages.h"

@@ -1,5 +1,5 @@
 // engine/frame/base_dir_bind.cpp: get_app_base_dir, the folder that holds confd/ and data/.
-#include "engine/bindings.h"
+#include "engine/module_bind.h"
 #include "engine/frame/paths.h"
 
 namespace sweep {

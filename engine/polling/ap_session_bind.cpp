@@ -1,6 +1,6 @@
 // engine/polling/ap_session_bind.cpp: _ap_connect_params (the session parameters of an AP) and
 // _ap_send_command (one command on an open AP session).
-#include "engine/bindings.h"
+#include "engine/module_bind.h"
 #include "engine/command_list/command_list_bind.h"
 #include "engine/frame/ap_rows_bind.h"
 #include "engine/frame/ordinary_error.h"

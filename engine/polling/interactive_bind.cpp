@@ -1,7 +1,7 @@
 // engine/polling/interactive_bind.cpp: run_command_interactive, one long prompting command (a
 // file transfer, an image download) on the raw channel of an AP session; SpecialCmdCheck, the
 // classifier of command-list entries, is bound beside it.
-#include "engine/bindings.h"
+#include "engine/module_bind.h"
 #include "engine/command_list/command_list_bind.h"
 #include "engine/command_list/command_text.h"
 #include "engine/command_list/password_mask.h"
@@ -9,7 +9,7 @@
 #include "engine/polling/interactive.h"
 #include "engine/polling/py_values.h"
 #include "pyglue/errors.h"
-#include "pyglue/unicode_db.h"
+#include "pyglue/text_bind.h"
 
 namespace sweep {
 namespace {

@@ -8,8 +8,8 @@
 #include "engine/engine_object.h"
 #include "engine/frame/ap_rows.h"
 #include "engine/frame/paths.h"
-#include "pyglue/function.h"
-#include "pyglue/unicode_db.h"
+#include "pyglue/function_bind.h"
+#include "pyglue/text_bind.h"
 #include "tests/native/probes.h"
 
 namespace probes {

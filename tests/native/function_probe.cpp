@@ -2,8 +2,8 @@
 // engine declares its entry points.
 #include <cerrno>
 
-#include "pyglue/errors.h"
-#include "pyglue/function.h"
+#include "pyexact/errors.h"
+#include "pyglue/function_bind.h"
 #include "tests/native/probes.h"
 
 namespace probes {
@@ -27,11 +27,11 @@ py::object first(Args& a) { return a[0]; }
 py::object raise_error(Args& a) {
   std::string kind = a[0].cast<std::string>();
   std::string text = pyglue::utf8(a[1]);
-  if (kind == "ValueError") throw pyglue::ValueError(text);
-  if (kind == "TypeError") throw pyglue::TypeError(text);
-  if (kind == "RuntimeError") throw pyglue::RuntimeError(text);
-  if (kind == "FileNotFoundError") throw pyglue::OsError(ENOENT, text);
-  if (kind == "PermissionError") throw pyglue::OsError(EACCES, text);
+  if (kind == "ValueError") throw pyexact::ValueError(text);
+  if (kind == "TypeError") throw pyexact::TypeError(text);
+  if (kind == "RuntimeError") throw pyexact::RuntimeError(text);
+  if (kind == "FileNotFoundError") throw pyexact::OsError(ENOENT, text);
+  if (kind == "PermissionError") throw pyexact::OsError(EACCES, text);
   throw std::logic_error(text);
 }
 

@@ -12,7 +12,7 @@
 #include "engine/polling/ap_poll.h"
 #include "engine/polling/interactive.h"
 #include "engine/polling/poller.h"
-#include "pyglue/function.h"
+#include "pyglue/function_bind.h"
 #include "tests/native/probes.h"
 
 namespace probes {

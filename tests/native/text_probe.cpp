@@ -1,16 +1,15 @@
 // tests/native/text_probe.cpp: exposes the pure text helpers to the tests.
 #include <pybind11/stl.h>
 
-#include "pyglue/function.h"
-#include "pyglue/text.h"
-#include "pyglue/unicode_db.h"
+#include "pyexact/text.h"
+#include "pyglue/text_bind.h"
 #include "tests/native/probes.h"
 
 namespace probes {
 namespace {
 
 namespace py = pybind11;
-namespace text = pyglue::text;
+namespace text = pyexact::text;
 using pyglue::from_utf8;
 using pyglue::utf8;
 
@@ -68,6 +67,10 @@ void bind_text_probe(py::module_& m) {
     return py::bytes(out);
   });
   m.def("consists_of", [](py::str s, char c) { return text::consists_of(utf8(s), c); });
+  m.def("ljust",
+        [](py::str s, std::size_t width) { return from_utf8(text::ljust(utf8(s), width)); });
+  m.def("contains_lowered",
+        [](py::str s, py::str needle) { return text::contains_lowered(utf8(s), utf8(needle)); });
   m.def("roundtrip", [](py::str s) { return from_utf8(utf8(s)); });
 }
 

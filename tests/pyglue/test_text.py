@@ -1,4 +1,4 @@
-"""The Python-exact text helpers of pyglue/text.h against Python's own str methods and re."""
+"""The Python-exact text helpers of pyexact/text.h against Python's own str methods and re."""
 
 import random
 import re
@@ -144,3 +144,27 @@ def test_utf8_conversion_roundtrips_every_str(text):
 def test_consists_of_answers_as_a_set_test(text, char, expected):
     assert probe.consists_of(text, char) is expected
     assert (set(text) <= {char}) is expected
+
+
+@pytest.mark.parametrize("text", AWKWARD + ["\udcff\u212a", "\U0001f600x"])
+@pytest.mark.parametrize("width", [0, 1, 3, 22])
+def test_ljust_pads_by_code_points(text, width):
+    assert probe.ljust(text, width) == text.ljust(width)
+
+
+# Needles of the forms the engine asks about: ASCII, lower case, no "k", not ending in "i".
+NEEDLES = ["pasw", "password", "enable", "username:", "[confirm]", "sftp://", "archive download-sw"]
+
+
+@pytest.mark.parametrize("needle", NEEDLES)
+def test_contains_lowered_matches_python(needle):
+    decorations = ["", "x", "\u0130", "\u212a", "\u00c9", "\udcff", " ", "\n"]
+    for text in [
+        needle,
+        needle.upper(),
+        needle.title(),
+        needle[:-1],
+        *(a + needle.swapcase() + b for a in decorations for b in decorations),
+        *RANDOM[:200],
+    ]:
+        assert probe.contains_lowered(text, needle) is (needle in text.lower()), ascii(text)

@@ -1,4 +1,4 @@
-// pyglue/function.h: the Python-faithful callable type that every public entry point uses.
+// pyglue/function_bind.h: the Python-faithful callable type that every public entry point uses.
 //
 // pybind11's function objects carry no __annotations__ and no __signature__, so each module makes
 // its own small callable type: vectorcall with positional-or-keyword binding and defaults, the
@@ -12,6 +12,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "pyglue/text_bind.h"
 
 namespace pyglue {
 
@@ -77,11 +79,5 @@ py::object make_function_type(const char* type_name);
 
 /// Builds a callable of the type made by make_function_type.
 py::object make_function(py::handle function_type, const std::string& module_name, Def def);
-
-/// The UTF-8 text of an exact str argument; lone surrogates pass through as their three-byte
-/// form ("surrogatepass"), so every str round-trips.
-std::string utf8(py::handle str);
-/// A str from text produced by utf8() or by the pure helpers.
-py::str from_utf8(const std::string& text);
 
 }  // namespace pyglue

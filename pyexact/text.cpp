@@ -1,7 +1,7 @@
-// pyglue/text.cpp: Python-exact text operations on UTF-8.
-#include "pyglue/text.h"
+// pyexact/text.cpp: Python-exact text operations on UTF-8.
+#include "pyexact/text.h"
 
-namespace pyglue::text {
+namespace pyexact::text {
 
 char32_t next_code_point(std::string_view s, std::size_t& pos) {
   auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
@@ -93,4 +93,30 @@ bool consists_of(std::string_view s, char c) {
   return true;
 }
 
-}  // namespace pyglue::text
+std::size_t code_point_count(std::string_view s) {
+  std::size_t count = 0;
+  for (std::size_t pos = 0; pos < s.size(); ++count) next_code_point(s, pos);
+  return count;
+}
+
+std::string ljust(std::string_view s, std::size_t width) {
+  std::string field(s);
+  std::size_t length = code_point_count(s);
+  if (length < width) field.append(width - length, ' ');
+  return field;
+}
+
+bool contains_lowered(std::string_view text, std::string_view needle) {
+  auto ascii_lower = [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  };
+  if (needle.empty()) return true;
+  for (std::size_t start = 0; start + needle.size() <= text.size(); ++start) {
+    std::size_t i = 0;
+    while (i < needle.size() && ascii_lower(text[start + i]) == needle[i]) ++i;
+    if (i == needle.size()) return true;
+  }
+  return false;
+}
+
+}  // namespace pyexact::text

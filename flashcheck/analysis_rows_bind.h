@@ -1,4 +1,4 @@
-// flashcheck/analysis_rows.h: what analyze_logs gathers from the logs before it writes the
+// flashcheck/analysis_rows_bind.h: what analyze_logs gathers from the logs before it writes the
 // report, in the form both of its ways of reading the logs produce.
 #pragma once
 
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "flashcheck/ap_status.h"
-#include "flashcheck/module_context.h"
+#include "flashcheck/module_bind.h"
 
 namespace flashcheck {
 

@@ -1,5 +1,5 @@
-// engine/bindings.h: the binding entry points of SweepCore, one per concept, in the order in which
-// start-up defines them.
+// engine/module_bind.h: the binding entry points of SweepCore, one per concept, in the order in
+// which start-up defines them.
 #pragma once
 
 #include "engine/frame/module_context.h"

@@ -1,9 +1,9 @@
-// pyglue/decode.h: the text that a text-mode read of the runtime gives for a file's bytes.
+// pyexact/decode.h: the text that a text-mode read of the runtime gives for a file's bytes.
 #pragma once
 
 #include <string>
 
-namespace pyglue::decode {
+namespace pyexact::decode {
 
 /// Turns `bytes` in place into the UTF-8 of the str that open(..., "r", encoding="utf-8",
 /// errors="ignore").read() returns for them: byte sequences that are not valid UTF-8 (surrogates,
@@ -14,4 +14,4 @@ void text_mode_utf8_ignore(std::string& bytes);
 /// The same on `size` bytes at `data`; returns the length of the text.
 std::size_t text_mode_utf8_ignore(char* data, std::size_t size);
 
-}  // namespace pyglue::decode
+}  // namespace pyexact::decode

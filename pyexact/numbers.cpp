@@ -1,12 +1,12 @@
-// pyglue/numbers.cpp: int() and float() of a str as CPython computes them.
-#include "pyglue/numbers.h"
+// pyexact/numbers.cpp: int() and float() of a str as CPython computes them.
+#include "pyexact/numbers.h"
 
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
 
-namespace pyglue::numbers {
+namespace pyexact::numbers {
 namespace {
 
 constexpr long long kClamp = 1'000'000'000'000'000'000LL;
@@ -120,6 +120,14 @@ bool is_huge(std::string_view s) {
   return power + exponent >= 0;
 }
 
+/// Removes a leading "+" or "-" from `s`; whether it was "-".
+bool take_sign(std::string_view& s) {
+  if (s.empty() || (s.front() != '+' && s.front() != '-')) return false;
+  bool negative = s.front() == '-';
+  s.remove_prefix(1);
+  return negative;
+}
+
 }  // namespace
 
 std::optional<long long> python_int(std::string_view text, const text::UnicodeDb& db,
@@ -127,11 +135,7 @@ std::optional<long long> python_int(std::string_view text, const text::UnicodeDb
   std::optional<std::string> ascii = transform_to_ascii(text, db);
   if (!ascii) return std::nullopt;
   std::string_view s = strip_ascii_space(*ascii);
-  bool negative = false;
-  if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
-    negative = s.front() == '-';
-    s.remove_prefix(1);
-  }
+  bool negative = take_sign(s);
   if (s.empty() || !ascii_digit(s.front())) return std::nullopt;
   long long value = 0;
   long digits = 0;
@@ -159,11 +163,7 @@ std::optional<double> python_float(std::string_view text, const text::UnicodeDb&
   std::optional<std::string> cleaned = without_underscores(strip_ascii_space(*ascii));
   if (!cleaned) return std::nullopt;
   std::string_view s = *cleaned;
-  bool negative = false;
-  if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
-    negative = s.front() == '-';
-    s.remove_prefix(1);
-  }
+  bool negative = take_sign(s);
   double sign = negative ? -1.0 : 1.0;
   if (equals_ignoring_case(s, "inf") || equals_ignoring_case(s, "infinity")) {
     return sign * std::numeric_limits<double>::infinity();
@@ -180,4 +180,4 @@ std::optional<double> python_float(std::string_view text, const text::UnicodeDb&
   return sign * value;
 }
 
-}  // namespace pyglue::numbers
+}  // namespace pyexact::numbers

@@ -1,10 +1,13 @@
-// flashcheck/bindings.h: the public functions of BootAudit, one declaration each; module.cpp
+// flashcheck/module_bind.h: the public functions of BootAudit, one declaration each; module.cpp
 // defines them in this order.
 #pragma once
 
-#include "flashcheck/module_context.h"
+#include "pyglue/module_context_bind.h"
 
 namespace flashcheck {
+
+namespace py = pybind11;
+using pyglue::ModuleContext;
 
 // Log readers (log_readers_bind.cpp).
 pyglue::Def read_lines_def();

@@ -1,4 +1,4 @@
-// pyglue/numbers.h: the runtime's int() and float() of a str, for the pure C++ code.
+// pyexact/numbers.h: the runtime's int() and float() of a str, for the pure C++ code.
 //
 // Both first turn the text as CPython does (Objects/unicodeobject.c,
 // _PyUnicode_TransformDecimalAndSpaceToASCII): Unicode decimal digits count as their ASCII digit
@@ -9,9 +9,9 @@
 #include <optional>
 #include <string_view>
 
-#include "pyglue/text.h"
+#include "pyexact/text.h"
 
-namespace pyglue::numbers {
+namespace pyexact::numbers {
 
 /// int(text) with the default base 10 (Objects/longobject.c, PyLong_FromString, CPython 3.11):
 /// blanks around, an optional sign, digits with single underscores between them. Empty when
@@ -27,4 +27,4 @@ std::optional<long long> python_int(std::string_view text, const text::UnicodeDb
 /// float() raises ValueError.
 std::optional<double> python_float(std::string_view text, const text::UnicodeDb& db);
 
-}  // namespace pyglue::numbers
+}  // namespace pyexact::numbers

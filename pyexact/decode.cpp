@@ -1,15 +1,15 @@
-// pyglue/decode.cpp: UTF-8 decoding with errors="ignore" plus universal newlines, in one pass.
-#include "pyglue/decode.h"
+// pyexact/decode.cpp: UTF-8 decoding with errors="ignore" plus universal newlines, in one pass.
+#include "pyexact/decode.h"
 
 #include <cstdint>
 #include <cstring>
 
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
 #include <emmintrin.h>
-#define PYGLUE_DECODE_SSE2 1
+#define PYEXACT_DECODE_SSE2 1
 #endif
 
-namespace pyglue::decode {
+namespace pyexact::decode {
 namespace {
 
 /// Length of the well-formed UTF-8 sequence at `p` (Unicode table 3-7, which CPython's strict
@@ -36,7 +36,7 @@ std::size_t valid_sequence_length(const unsigned char* p, std::size_t left) {
 /// Length of the leading run of bytes below 0x80 other than "\r": the bytes that pass unchanged.
 std::size_t plain_run(const unsigned char* p, std::size_t n) {
   std::size_t i = 0;
-#ifdef PYGLUE_DECODE_SSE2
+#ifdef PYEXACT_DECODE_SSE2
   const __m128i cr = _mm_set1_epi8('\r');
   for (; i + 16 <= n; i += 16) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
@@ -103,4 +103,4 @@ std::size_t text_mode_utf8_ignore(char* bytes, std::size_t size) {
   return out;
 }
 
-}  // namespace pyglue::decode
+}  // namespace pyexact::decode

@@ -1,0 +1,58 @@
+// pyglue/values_bind.cpp: tuple unpacking, text arguments and the `with` statement.
+#include "pyglue/values_bind.h"
+
+#include "pyglue/errors_bind.h"
+
+namespace pyglue {
+
+std::vector<py::object> unpack(py::handle value, std::size_t count) {
+  PyObject* iterator = PyObject_GetIter(value.ptr());
+  if (!iterator) {
+    if (PyErr_ExceptionMatches(PyExc_TypeError)) {
+      PyErr_Clear();
+      PyErr_Format(PyExc_TypeError, "cannot unpack non-iterable %s object",
+                   Py_TYPE(value.ptr())->tp_name);
+    }
+    throw py::error_already_set();
+  }
+  py::object it = py::reinterpret_steal<py::object>(iterator);
+  std::vector<py::object> items;
+  while (PyObject* item = PyIter_Next(it.ptr())) {
+    items.push_back(py::reinterpret_steal<py::object>(item));
+    if (items.size() > count) {
+      PyErr_Format(PyExc_ValueError, "too many values to unpack (expected %zu)", count);
+      throw py::error_already_set();
+    }
+  }
+  if (PyErr_Occurred()) throw py::error_already_set();
+  if (items.size() < count) {
+    PyErr_Format(PyExc_ValueError, "not enough values to unpack (expected %zu, got %zu)", count,
+                 items.size());
+    throw py::error_already_set();
+  }
+  return items;
+}
+
+std::string require_text(py::handle value, const char* what) {
+  if (!PyUnicode_Check(value.ptr())) {
+    PyErr_Format(PyExc_TypeError, "%s must be str, not %s", what, Py_TYPE(value.ptr())->tp_name);
+    throw py::error_already_set();
+  }
+  return utf8(value);
+}
+
+void with_block(const py::object& manager, const std::function<void(const py::object&)>& body) {
+  py::object value = manager.attr("__enter__")();
+  try {
+    body(value);
+  } catch (...) {
+    set_error_from_cpp();
+    py::error_already_set error;  // takes the error just set
+    py::object trace = error.trace() ? error.trace() : py::none();
+    if (!truthy(manager.attr("__exit__")(error.type(), error.value(), trace))) throw error;
+    return;
+  }
+  manager.attr("__exit__")(py::none(), py::none(), py::none());
+}
+
+}  // namespace pyglue

@@ -5,12 +5,10 @@
 #include <mutex>
 #include <optional>
 
-#include "engine/module_bind.h"
 #include "engine/engine_object.h"
-#include "engine/frame/ordinary_error.h"
 #include "engine/frame/paths_bind.h"
 #include "engine/messages.h"
-#include "engine/polling/py_values.h"
+#include "engine/module_bind.h"
 
 namespace sweep {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <initializer_list>
 
-#include "pyglue/text.h"
+#include "pyexact/text.h"
 
 namespace sweep::messages {
 
@@ -60,7 +60,7 @@ std::string join(std::initializer_list<std::string_view> parts) {
 /// `text` left-aligned in a field of `width` characters (code points, as str counts them).
 std::string left_aligned(std::string_view text, std::size_t width) {
   std::size_t length = 0;
-  for (std::size_t pos = 0; pos < text.size(); ++length) pyglue::text::next_code_point(text, pos);
+  for (std::size_t pos = 0; pos < text.size(); ++length) pyexact::text::next_code_point(text, pos);
   std::string field(text);
   if (length < width) field.append(width - length, ' ');
   return field;

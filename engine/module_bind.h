@@ -1,10 +1,31 @@
-// engine/module_bind.h: the binding entry points of SweepCore, one per concept, in the order in
-// which start-up defines them.
+// engine/module_bind.h: what every binding file of SweepCore works with: pyglue's module toolkit
+// under the engine's names, and the binding entry points, one per concept, in the order in which
+// start-up defines them.
 #pragma once
 
-#include "engine/frame/module_context.h"
+#include "pyglue/module_context_bind.h"
+#include "pyglue/values_bind.h"
 
 namespace sweep {
+
+namespace py = pybind11;
+
+inline constexpr const char* kModuleName = "SweepCore";
+
+using pyglue::builtin;
+using pyglue::global;
+using pyglue::ignoring_ordinary_errors;
+using pyglue::is_ordinary;
+using pyglue::ModuleContext;
+using pyglue::require_text;
+using pyglue::text_form;
+using pyglue::truthy;
+using pyglue::unpack;
+
+/// A class of SweepCore, made as a `class` statement would.
+inline py::object make_class(const char* name, py::tuple bases, py::dict namespace_) {
+  return pyglue::make_class(kModuleName, name, std::move(bases), std::move(namespace_));
+}
 
 // Module functions and classes.
 void bind_base_dir(const ModuleContext& ctx);  // get_app_base_dir

@@ -4,9 +4,8 @@
 
 #include "engine/command_list/password_mask.h"
 #include "engine/command_list/special_commands.h"
-#include "engine/frame/ordinary_error.h"
 #include "engine/messages.h"
-#include "engine/polling/py_values.h"
+#include "engine/module_bind.h"
 #include "pyglue/text_bind.h"
 
 namespace sweep {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine/command_list/command_list.h"
-#include "engine/frame/module_context.h"
+#include "engine/module_bind.h"
 
 namespace sweep {
 

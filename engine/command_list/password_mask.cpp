@@ -18,7 +18,7 @@ std::string shown_command(std::string_view command) {
   return std::string(kSftpPasswordPrefix) + std::string(kPasswordMask);
 }
 
-std::string shown_entry(std::string_view entry, const pyglue::text::UnicodeDb& db) {
+std::string shown_entry(std::string_view entry, const pyexact::text::UnicodeDb& db) {
   ClassifiedEntry classified = classify_entry(entry, db);
   if (classified.kind == ClassifiedEntry::Kind::wait || !is_password_command(classified.text)) {
     return std::string(entry);

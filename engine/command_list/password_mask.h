@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "pyglue/text.h"
+#include "pyexact/text.h"
 
 namespace sweep {
 
@@ -21,7 +21,7 @@ std::string shown_command(std::string_view command);
 /// A command-list entry as logs show it: when the command the entry sends (trimmed, or the inner
 /// text of a %...% entry) is a password command, the entry up to the end of the prefix followed
 /// by the mask; any other entry unchanged.
-std::string shown_entry(std::string_view entry, const pyglue::text::UnicodeDb& db);
+std::string shown_entry(std::string_view entry, const pyexact::text::UnicodeDb& db);
 
 /// The output of `command` as the log file keeps it: for a password command, every occurrence
 /// of its password (a device that echoes it) replaced by the mask; otherwise unchanged.

@@ -4,7 +4,7 @@
 namespace sweep {
 namespace {
 
-namespace text = pyglue::text;
+namespace text = pyexact::text;
 
 /// Matches `keyword` (ASCII, lower case) at `pos` as re.IGNORECASE does on str, where "s" also
 /// matches U+017F (LATIN SMALL LETTER LONG S); advances `pos` on success.

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "pyglue/text.h"
+#include "pyexact/text.h"
 
 namespace sweep {
 
@@ -31,6 +31,6 @@ struct ClassifiedEntry {
 /// Classifies one command-list entry after trimming it as str.strip() does: a wait matches
 /// (?i)^(sleep|pause)[_(](\d+)\)?$, a confirmed command is wrapped in "%" and longer than four
 /// characters; everything else is plain.
-ClassifiedEntry classify_entry(std::string_view entry, const pyglue::text::UnicodeDb& db);
+ClassifiedEntry classify_entry(std::string_view entry, const pyexact::text::UnicodeDb& db);
 
 }  // namespace sweep

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "engine/config/ini_store.h"
-#include "engine/polling/py_values.h"
+#include "engine/module_bind.h"
 
 namespace sweep {
 namespace {

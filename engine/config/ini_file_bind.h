@@ -3,7 +3,7 @@
 // secrets from other users.
 #pragma once
 
-#include "engine/frame/module_context.h"
+#include "engine/module_bind.h"
 
 namespace sweep {
 

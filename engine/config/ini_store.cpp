@@ -24,17 +24,17 @@ void for_each_file_line(std::string_view text, Visit&& visit) {
   }
 }
 
-Settings read_settings(std::string_view text, const pyglue::text::UnicodeDb& db) {
+Settings read_settings(std::string_view text, const pyexact::text::UnicodeDb& db) {
   Settings settings;
   for_each_file_line(text, [&](std::string_view raw) {
-    std::string_view line = pyglue::text::strip(raw, db);
+    std::string_view line = pyexact::text::strip(raw, db);
     if (line.empty() || line.front() == '#') return;
     // A colon wins over an earlier "=": "a=b:c" gives the key "a=b".
     std::size_t cut = line.find(':');
     if (cut == std::string_view::npos) cut = line.find('=');
     if (cut == std::string_view::npos) return;
-    std::string key(pyglue::text::strip(line.substr(0, cut), db));
-    settings[key] = std::string(pyglue::text::strip(line.substr(cut + 1), db));
+    std::string key(pyexact::text::strip(line.substr(0, cut), db));
+    settings[key] = std::string(pyexact::text::strip(line.substr(cut + 1), db));
   });
   return settings;
 }
@@ -42,7 +42,7 @@ Settings read_settings(std::string_view text, const pyglue::text::UnicodeDb& db)
 }  // namespace
 
 std::vector<LegacySection> convert_legacy_config(std::string_view text,
-                                                 const pyglue::text::UnicodeDb& db) {
+                                                 const pyexact::text::UnicodeDb& db) {
   const Settings settings = read_settings(text, db);
   auto value = [&](std::string_view key, std::string_view fallback = "") {
     auto found = settings.find(key);

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "pyglue/text.h"
+#include "pyexact/text.h"
 
 namespace sweep {
 
@@ -41,7 +41,7 @@ struct LegacySection {
 /// (case-sensitive) in their fixed order, each holding the file's last value for that key, or
 /// the empty text ("22" for scp_port) when the file lacks it. Other keys are dropped.
 std::vector<LegacySection> convert_legacy_config(std::string_view text,
-                                                 const pyglue::text::UnicodeDb& db);
+                                                 const pyexact::text::UnicodeDb& db);
 
 /// Read and write for the owner alone.
 inline constexpr unsigned kOwnerOnlyMode = 0600;

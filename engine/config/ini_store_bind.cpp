@@ -3,10 +3,10 @@
 //
 // All state lives in the instance attributes `path` and `cfg` (a real ConfigParser), so the host
 // may read and change them; methods reach each other through attribute lookup on the object.
-#include "engine/module_bind.h"
 #include "engine/config/ini_file_bind.h"
 #include "engine/config/ini_store.h"
 #include "engine/config/secrets.h"
+#include "engine/module_bind.h"
 #include "pyglue/text_bind.h"
 
 namespace sweep {

@@ -4,9 +4,8 @@
 // The stored form is ENC_PREFIX followed by the Base64 of the secret's UTF-8 bytes XOR the UTF-8
 // bytes of _XOR_KEY. Every module-level name (the constants, base64, _xor_bytes) is looked up
 // when used, as the host may replace it.
-#include "engine/module_bind.h"
 #include "engine/config/secrets.h"
-#include "engine/frame/ordinary_error.h"
+#include "engine/module_bind.h"
 
 namespace sweep {
 namespace {

@@ -1,10 +1,9 @@
 // engine/controller/inventory_bind.cpp: the AP inventory (fetch_full_ap_list).
-#include "engine/module_bind.h"
 #include "engine/controller/wlc_parse_bind.h"
 #include "engine/frame/ap_rows.h"
 #include "engine/frame/ap_rows_bind.h"
 #include "engine/messages.h"
-#include "engine/polling/py_values.h"
+#include "engine/module_bind.h"
 
 namespace sweep {
 namespace {

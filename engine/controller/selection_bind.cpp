@@ -1,11 +1,10 @@
 // engine/controller/selection_bind.cpp: the AP selection (filter_by_site_tag,
 // filter_by_model_group) and the filtered AP list file (write_filtered_ap_list).
-#include "engine/module_bind.h"
 #include "engine/controller/wlc_parse_bind.h"
 #include "engine/frame/ap_rows.h"
 #include "engine/frame/ap_rows_bind.h"
 #include "engine/messages.h"
-#include "engine/polling/py_values.h"
+#include "engine/module_bind.h"
 #include "pyglue/text_bind.h"
 
 namespace sweep {

@@ -11,7 +11,7 @@
 namespace sweep::controller {
 namespace {
 
-namespace text = pyglue::text;
+namespace text = pyexact::text;
 
 /// A plain substring test (`needle in line`), prepared once for all the lines of an output: the
 /// padded columns of controller tables defeat a search that starts at every blank.
@@ -32,7 +32,7 @@ class Substring {
 
 /// The first run of \d characters, as re.search(r"(\d+)", line) finds it.
 std::optional<std::string_view> first_digit_run(std::string_view line,
-                                                const pyglue::text::UnicodeDb& db) {
+                                                const pyexact::text::UnicodeDb& db) {
   std::size_t pos = 0;
   std::size_t start = std::string_view::npos;
   while (pos < line.size()) {
@@ -115,7 +115,7 @@ std::optional<std::string_view> parse_total_ap_cnt_from_tag_summary(std::string_
 }
 
 std::vector<std::string_view> site_tag_words(std::string_view site_tag,
-                                             const pyglue::text::UnicodeDb& db) {
+                                             const pyexact::text::UnicodeDb& db) {
   return text::split(site_tag, db);
 }
 
@@ -160,14 +160,14 @@ std::vector<std::string_view> parse_ap_names_from_tag_summary(std::string_view o
 bool has_control_character(std::string_view text) {
   std::size_t pos = 0;
   while (pos < text.size()) {
-    char32_t c = pyglue::text::next_char(text, pos);
+    char32_t c = pyexact::text::next_char(text, pos);
     if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return true;
   }
   return false;
 }
 
 std::optional<std::string> site_tag_refusal(std::string_view site_tag,
-                                            const pyglue::text::UnicodeDb& db) {
+                                            const pyexact::text::UnicodeDb& db) {
   if (has_control_character(site_tag)) return messages::site_tag_has_control_character();
   if (site_tag_words(site_tag, db).empty()) return messages::site_tag_is_empty();
   return std::nullopt;

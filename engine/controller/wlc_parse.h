@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pyglue/text.h"
+#include "pyexact/text.h"
 
 namespace sweep::controller {
 
@@ -24,7 +24,7 @@ using LowerPrefixOracle = std::function<bool(std::string_view line)>;
 
 /// What the parsers need of the runtime: its Unicode database and the lower() oracle.
 struct ParseContext {
-  const pyglue::text::UnicodeDb& db;
+  const pyexact::text::UnicodeDb& db;
   LowerPrefixOracle lower_prefix;
 };
 
@@ -69,7 +69,7 @@ std::optional<std::string_view> parse_total_ap_cnt_from_tag_summary(std::string_
 
 /// The words of a site tag: the tag split at runs of whitespace (str.split()).
 std::vector<std::string_view> site_tag_words(std::string_view site_tag,
-                                             const pyglue::text::UnicodeDb& db);
+                                             const pyexact::text::UnicodeDb& db);
 
 /// The first token (the AP name) of each line among whose further tokens the site tag's words
 /// stand in order and next to each other, each equal to its word (case-sensitive); repeats
@@ -87,6 +87,6 @@ bool has_control_character(std::string_view text);
 /// error that refuses it, or nullopt when it can: a control character, or no word at all (empty
 /// or only whitespace), which would select every AP of the controller.
 std::optional<std::string> site_tag_refusal(std::string_view site_tag,
-                                            const pyglue::text::UnicodeDb& db);
+                                            const pyexact::text::UnicodeDb& db);
 
 }  // namespace sweep::controller

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "engine/controller/wlc_parse.h"
-#include "engine/frame/module_context.h"
+#include "engine/module_bind.h"
 
 namespace sweep {
 

@@ -1,10 +1,8 @@
 // engine/controller/wlc_session_bind.cpp: the controller session (_wlc_connect) and controller
 // command runs (run_wlc_cmds).
-#include "engine/module_bind.h"
 #include "engine/command_list/command_list_bind.h"
-#include "engine/frame/ordinary_error.h"
 #include "engine/messages.h"
-#include "engine/polling/py_values.h"
+#include "engine/module_bind.h"
 
 namespace sweep {
 namespace {

@@ -15,7 +15,7 @@ bool narrows_to_flash_models(std::string_view operation, std::string_view workfl
 }
 
 std::optional<std::vector<std::string_view>> model_group_numbers(
-    std::string_view label, const pyglue::text::UnicodeDb& db) {
+    std::string_view label, const pyexact::text::UnicodeDb& db) {
   if (label == "All AP Models") return std::nullopt;
   // \d{4} matched repeatedly from the left takes the first four digits of a run, then the next
   // four, and leaves a shorter rest: every fourth digit of a run closes a number.
@@ -24,7 +24,7 @@ std::optional<std::vector<std::string_view>> model_group_numbers(
   int digits = 0;
   while (pos < label.size()) {
     std::size_t here = pos;
-    if (!pyglue::text::is_decimal(pyglue::text::next_char(label, pos), db)) {
+    if (!pyexact::text::is_decimal(pyexact::text::next_char(label, pos), db)) {
       digits = 0;
       continue;
     }

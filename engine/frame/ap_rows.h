@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pyglue/text.h"
+#include "pyexact/text.h"
 
 namespace sweep {
 
@@ -28,8 +28,8 @@ bool narrows_to_flash_models(std::string_view operation, std::string_view workfl
 /// label, left to right and without overlap, as re.findall(r"\d{4}", label) gives them (Unicode
 /// digits included). nullopt when the group is every row: the label "All AP Models", or a label
 /// without four digits in a row.
-std::optional<std::vector<std::string_view>> model_group_numbers(std::string_view label,
-                                                                 const pyglue::text::UnicodeDb& db);
+std::optional<std::vector<std::string_view>> model_group_numbers(
+    std::string_view label, const pyexact::text::UnicodeDb& db);
 
 /// One line of "ap_ip_list_all.txt": "IP MODEL NAME\n".
 std::string full_list_line(std::string_view ip, std::string_view model, std::string_view name);

@@ -2,10 +2,8 @@
 // glue of the rules that choose and list rows.
 #include "engine/frame/ap_rows_bind.h"
 
-#include "engine/module_bind.h"
 #include "engine/frame/ap_rows.h"
-#include "engine/frame/ordinary_error.h"
-#include "engine/polling/py_values.h"
+#include "engine/module_bind.h"
 
 namespace sweep {
 namespace {

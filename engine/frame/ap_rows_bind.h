@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/frame/module_context.h"
+#include "engine/module_bind.h"
 
 namespace sweep {
 

@@ -1,6 +1,6 @@
 // engine/frame/base_dir_bind.cpp: get_app_base_dir, the folder that holds confd/ and data/.
-#include "engine/module_bind.h"
 #include "engine/frame/paths.h"
+#include "engine/module_bind.h"
 
 namespace sweep {
 namespace {

@@ -1,8 +1,7 @@
 // engine/frame/net_checks_bind.cpp: _is_ipv4 and ssh_port_open, the yes-or-no network checks
 // made before an SSH login.
-#include "engine/module_bind.h"
 #include "engine/frame/net_checks.h"
-#include "engine/frame/ordinary_error.h"
+#include "engine/module_bind.h"
 
 namespace sweep {
 namespace {

@@ -30,14 +30,14 @@ std::array<std::string, 3> date_folder_names(long year, long month, long day) {
   return {zero_padded(year, 4), zero_padded(month, 2), zero_padded(day, 2)};
 }
 
-std::string safe_filename_stem(std::string_view name, const pyglue::text::UnicodeDb& db) {
+std::string safe_filename_stem(std::string_view name, const pyexact::text::UnicodeDb& db) {
   std::string stem;
   stem.reserve(name.size());
   std::size_t pos = 0;
   while (pos < name.size()) {
     std::size_t start = pos;
-    char32_t c = pyglue::text::next_code_point(name, pos);
-    if (c == '-' || c == '.' || pyglue::text::is_word(c, db)) {
+    char32_t c = pyexact::text::next_code_point(name, pos);
+    if (c == '-' || c == '.' || pyexact::text::is_word(c, db)) {
       stem.append(name.substr(start, pos - start));
     } else {
       stem += '_';
@@ -47,7 +47,7 @@ std::string safe_filename_stem(std::string_view name, const pyglue::text::Unicod
   stem.erase(stem.find_last_not_of('.') + 1);
   std::size_t cut = 0;
   for (std::size_t count = 0; cut < stem.size() && count < kMaxCodePoints; ++count) {
-    pyglue::text::next_code_point(stem, cut);
+    pyexact::text::next_code_point(stem, cut);
   }
   stem.resize(cut);
   return stem.empty() ? kUnknown : stem;

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "pyglue/text.h"
+#include "pyexact/text.h"
 
 namespace sweep {
 
@@ -28,6 +28,6 @@ std::array<std::string, 3> date_folder_names(long year, long month, long day);
 /// The stem of `name` (UTF-8) that re.sub(r"[^\w\-.]", "_", name).rstrip(".")[:120] gives on
 /// str: one underscore per character outside \w, "-" and ".", trailing dots removed, at most
 /// 120 characters; "UNKNOWN" when nothing is left. Never fails.
-std::string safe_filename_stem(std::string_view name, const pyglue::text::UnicodeDb& db);
+std::string safe_filename_stem(std::string_view name, const pyexact::text::UnicodeDb& db);
 
 }  // namespace sweep

@@ -2,9 +2,8 @@
 // _safe_filename, the folder and file helpers of the host and of the engine's writers.
 #include "engine/frame/paths_bind.h"
 
-#include "engine/module_bind.h"
 #include "engine/frame/paths.h"
-#include "engine/polling/py_values.h"
+#include "engine/module_bind.h"
 #include "pyglue/text_bind.h"
 
 namespace sweep {

@@ -2,7 +2,7 @@
 // run folder.
 #pragma once
 
-#include "engine/frame/module_context.h"
+#include "engine/module_bind.h"
 
 namespace sweep {
 

@@ -21,7 +21,7 @@ bool needs_timing_fallback(std::string_view error_text) {
 
 namespace {
 
-namespace text = pyglue::text;
+namespace text = pyexact::text;
 using text::UnicodeDb;
 
 /// Advances `pos` past whitespace (\s); returns how many characters were skipped.

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pyglue/text.h"
+#include "pyexact/text.h"
 
 namespace sweep {
 
@@ -45,7 +45,7 @@ struct ApIdentity {
 
 /// The AP's identity in the outputs of "show inventory" and "show version".
 ApIdentity identify_ap(std::string_view inventory, std::string_view version,
-                       const pyglue::text::UnicodeDb& db);
+                       const pyexact::text::UnicodeDb& db);
 
 // --- The poll ------------------------------------------------------------------------------
 

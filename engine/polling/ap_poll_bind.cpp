@@ -2,14 +2,12 @@
 // connect, identify, write the run header, run the command list into the AP's log file.
 #include <optional>
 
-#include "engine/module_bind.h"
 #include "engine/command_list/command_list_bind.h"
-#include "engine/frame/ordinary_error.h"
 #include "engine/messages.h"
+#include "engine/module_bind.h"
 #include "engine/polling/ap_poll.h"
 #include "engine/polling/interactive.h"
 #include "engine/polling/poller.h"
-#include "engine/polling/py_values.h"
 #include "pyglue/text_bind.h"
 
 namespace sweep {

@@ -1,12 +1,10 @@
 // engine/polling/ap_session_bind.cpp: _ap_connect_params (the session parameters of an AP) and
 // _ap_send_command (one command on an open AP session).
-#include "engine/module_bind.h"
 #include "engine/command_list/command_list_bind.h"
 #include "engine/frame/ap_rows_bind.h"
-#include "engine/frame/ordinary_error.h"
 #include "engine/messages.h"
+#include "engine/module_bind.h"
 #include "engine/polling/ap_poll.h"
-#include "engine/polling/py_values.h"
 
 namespace sweep {
 namespace {

@@ -7,7 +7,7 @@
 namespace sweep {
 namespace {
 
-namespace text = pyglue::text;
+namespace text = pyexact::text;
 
 bool ends_like_prompt(std::string_view line) {
   return !line.empty() && (line.back() == '#' || line.back() == '>');

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "pyglue/text.h"
+#include "pyexact/text.h"
 
 namespace sweep {
 
@@ -36,7 +36,7 @@ bool has_completion_marker(std::string_view buffer);
 /// line begins with `base_prompt` and ends with "#" or ">" (a session's base prompt leaves out
 /// the terminator and may be cut short).
 bool prompt_is_back(std::string_view buffer, std::string_view base_prompt,
-                    const pyglue::text::UnicodeDb& db);
+                    const pyexact::text::UnicodeDb& db);
 
 /// The first run of "!" and "." in `text` (the progress marks of an image download), or an
 /// empty view when there is none.
@@ -44,11 +44,11 @@ std::string_view first_progress_run(std::string_view text);
 
 /// The run's result message: the last line of the trimmed buffer that, trimmed, is neither
 /// empty nor ends with "#" or ">" (a prompt); empty when there is none.
-std::string_view result_message(std::string_view buffer, const pyglue::text::UnicodeDb& db);
+std::string_view result_message(std::string_view buffer, const pyexact::text::UnicodeDb& db);
 
 /// The result that the per-AP log records for a transfer: the last line of the trimmed output
 /// that is not empty after trimming (a prompt line counts); empty when there is none.
-std::string_view transfer_result(std::string_view output, const pyglue::text::UnicodeDb& db);
+std::string_view transfer_result(std::string_view output, const pyexact::text::UnicodeDb& db);
 
 /// The device's side of one interactive run as it arrives: the text received since the start or
 /// the last answer, and the password typed at a password prompt, masked wherever the device's

@@ -1,14 +1,13 @@
 // engine/polling/interactive_bind.cpp: run_command_interactive, one long prompting command (a
 // file transfer, an image download) on the raw channel of an AP session; SpecialCmdCheck, the
 // classifier of command-list entries, is bound beside it.
-#include "engine/module_bind.h"
 #include "engine/command_list/command_list_bind.h"
 #include "engine/command_list/command_text.h"
 #include "engine/command_list/password_mask.h"
 #include "engine/messages.h"
+#include "engine/module_bind.h"
 #include "engine/polling/interactive.h"
-#include "engine/polling/py_values.h"
-#include "pyglue/errors.h"
+#include "pyexact/errors.h"
 #include "pyglue/text_bind.h"
 
 namespace sweep {
@@ -23,7 +22,7 @@ struct InteractiveRun {
   /// Ends the run with RuntimeError("Shutdown requested") once the engine is shutting down.
   void stop_on_shutdown() const {
     if (truthy(self.attr("_shutdown_event").attr("is_set")())) {
-      throw pyglue::RuntimeError(messages::shutdown_requested());
+      throw pyexact::RuntimeError(messages::shutdown_requested());
     }
   }
 
@@ -67,7 +66,7 @@ struct InteractiveRun {
     if (!PyUnicode_Check(base_prompt.ptr())) {
       // Let str.endswith decide (a tuple of prompts, or its own TypeError).
       py::str trimmed = pyglue::from_utf8(
-          std::string(pyglue::text::strip(received, pyglue::python_unicode_db())));
+          std::string(pyexact::text::strip(received, pyglue::python_unicode_db())));
       return truthy(trimmed.attr("endswith")(base_prompt));
     }
     return prompt_is_back(received, pyglue::utf8(base_prompt), pyglue::python_unicode_db());
@@ -98,7 +97,7 @@ py::object run_command_interactive(const py::dict& g, Args& a) {
     if (!run.answer_prompt() && run.completed()) break;
     py::object elapsed = global(g, "time").attr("time")() - start;
     if (run_time_exceeded(py::cast<double>(py::float_(elapsed)))) {
-      throw pyglue::RuntimeError(messages::command_timed_out());
+      throw pyexact::RuntimeError(messages::command_timed_out());
     }
   }
   std::string shown = run.transcript.shown();

@@ -33,7 +33,7 @@ std::vector<std::string> texts(const py::list& items) {
 }  // namespace
 
 void bind_config_controller_probe(py::module_& m) {
-  const pyglue::text::UnicodeDb& db = pyglue::python_unicode_db();
+  const pyexact::text::UnicodeDb& db = pyglue::python_unicode_db();
   m.def("run_number_text",
         [](py::str name) { return text_or_none(sweep::run_number_text(utf8(name))); });
   m.def("next_run_number", [](py::list numbers) { return sweep::next_run_number(texts(numbers)); });

@@ -10,7 +10,7 @@
 #include "engine/frame/paths.h"
 #include "pyglue/function_bind.h"
 #include "pyglue/text_bind.h"
-#include "tests/native/probes.h"
+#include "tests/native/probes_bind.h"
 
 namespace probes {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "pyexact/errors.h"
 #include "pyglue/function_bind.h"
-#include "tests/native/probes.h"
+#include "tests/native/probes_bind.h"
 
 namespace probes {
 namespace {

@@ -13,7 +13,7 @@
 #include "engine/polling/interactive.h"
 #include "engine/polling/poller.h"
 #include "pyglue/function_bind.h"
-#include "tests/native/probes.h"
+#include "tests/native/probes_bind.h"
 
 namespace probes {
 namespace {

@@ -3,7 +3,7 @@
 
 #include "pyexact/text.h"
 #include "pyglue/text_bind.h"
-#include "tests/native/probes.h"
+#include "tests/native/probes_bind.h"
 
 namespace probes {
 namespace {

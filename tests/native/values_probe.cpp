@@ -1,7 +1,7 @@
 // tests/native/values_probe.cpp: exposes pyglue's value steps and name lookups to the tests.
 #include "pyglue/module_context_bind.h"
 #include "pyglue/values_bind.h"
-#include "tests/native/probes.h"
+#include "tests/native/probes_bind.h"
 
 namespace probes {
 

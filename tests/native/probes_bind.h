@@ -1,4 +1,4 @@
-// tests/native/probes.h: the parts of the test-only probe module _airtrace_probe, one per
+// tests/native/probes_bind.h: the parts of the test-only probe module _airtrace_probe, one per
 // support concept under test. The probe never ships in either extension module.
 #pragma once
 

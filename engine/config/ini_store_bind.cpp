@@ -25,20 +25,13 @@ constexpr const char* kDoc =
     "      2) Legacy 'key: value' flat file (auto-converted)\n"
     "    ";
 
-/// Python's `item in container`.
-bool contains(py::handle container, py::handle item) {
-  int found = PySequence_Contains(container.ptr(), item.ptr());
-  if (found < 0) throw py::error_already_set();
-  return found == 1;
-}
-
 /// `key.lower()` contains a secret marker; a key that is not an exact str answers (or fails)
 /// through its own lower() and `in`, as in Python.
 bool is_secret(py::handle key) {
   if (PyUnicode_CheckExact(key.ptr())) return is_secret_key(pyglue::utf8(key));
   py::object lowered = key.attr("lower")();
   for (std::string_view marker : kSecretKeyMarkers) {
-    if (contains(lowered, pyglue::from_utf8(std::string(marker)))) return true;
+    if (pyglue::contains(lowered, pyglue::from_utf8(std::string(marker)))) return true;
   }
   return false;
 }
@@ -53,7 +46,7 @@ py::object stored_value(const py::dict& g, py::handle key, py::object val) {
 /// `in` counts the parser's DEFAULT section as present, so a value set there becomes a default
 /// instead of failing in add_section().
 void add_section_if_missing(const py::object& cfg, py::handle sec) {
-  if (!contains(cfg, sec)) cfg.attr("add_section")(sec);
+  if (!pyglue::contains(cfg, sec)) cfg.attr("add_section")(sec);
 }
 
 py::str to_str(std::string_view text) { return pyglue::from_utf8(std::string(text)); }

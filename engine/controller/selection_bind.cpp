@@ -5,6 +5,7 @@
 #include "engine/frame/ap_rows_bind.h"
 #include "engine/messages.h"
 #include "engine/module_bind.h"
+#include "pyglue/errors_bind.h"
 #include "pyglue/text_bind.h"
 
 namespace sweep {
@@ -14,11 +15,6 @@ using pyglue::Args;
 using pyglue::Kind;
 
 constexpr const char* kOwner = "SweepCore";
-
-[[noreturn]] void raise_value_error(const std::string& message) {
-  py::set_error(PyExc_ValueError, pyglue::from_utf8(message));
-  throw py::error_already_set();
-}
 
 /// The rows whose names the controller listed, in the controller's order, now carrying the tag.
 py::list tag_rows(const py::list& full_rows, const py::list& names, const py::str& site_tag) {
@@ -41,7 +37,7 @@ py::object filter_by_site_tag(const py::dict& g, Args& a) {
   const std::string tag = pyglue::utf8(site_tag);
   // The tag is typed into the controller's command line: refused before any session.
   if (auto refusal = controller::site_tag_refusal(tag, pyglue::python_unicode_db())) {
-    raise_value_error(*refusal);
+    pyglue::raise(PyExc_ValueError, pyglue::from_utf8(*refusal));
   }
   self.attr("_log")(pyglue::from_utf8(messages::filter_by_site_tag_starting(tag)));
   py::object conn = self.attr("_wlc_connect")();
@@ -53,8 +49,9 @@ py::object filter_by_site_tag(const py::dict& g, Args& a) {
   conn.attr("disconnect")();
   py::list names = parse.attr("parse_ap_names_from_tag_summary")(filtered, site_tag);
   if (names.empty()) {
-    raise_value_error(full_rows.empty() ? messages::wlc_has_no_aps()
-                                        : messages::unknown_site_tag(tag));
+    pyglue::raise(PyExc_ValueError,
+                  pyglue::from_utf8(full_rows.empty() ? messages::wlc_has_no_aps()
+                                                      : messages::unknown_site_tag(tag)));
   }
   global(g, "_safe_write_append")(
       global(g, "os").attr("path").attr("join")(self.attr("data_dir"),
@@ -72,10 +69,7 @@ py::object filter_by_model_group(Args& a) {
   for (py::handle row : full_rows) {
     for (std::string_view number : *numbers) {
       // The `in` test of the runtime: a model that is not text raises TypeError.
-      int found = PySequence_Contains(row.attr("model").ptr(),
-                                      pyglue::from_utf8(std::string(number)).ptr());
-      if (found < 0) throw py::error_already_set();
-      if (found) {
+      if (pyglue::contains(row.attr("model"), pyglue::from_utf8(std::string(number)))) {
         chosen.append(row);
         break;
       }

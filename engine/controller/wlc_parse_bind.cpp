@@ -22,32 +22,12 @@ bool lowered_starts_with_count_prefix(std::string_view line) {
   return py::bool_(lowered.attr("startswith")(std::string(controller::kCountLinePrefix)));
 }
 
-/// The UTF-8 of an exact str argument. Outputs run to megabytes, so the text is viewed where the
-/// str object holds its UTF-8 already (it keeps it as long as it lives, and the argument lives
-/// for the whole call); only a str with lone surrogates is converted into `copy`.
-class Utf8Argument {
- public:
-  explicit Utf8Argument(py::handle str) {
-    Py_ssize_t size = 0;
-    if (const char* data = PyUnicode_AsUTF8AndSize(str.ptr(), &size)) {
-      view_ = std::string_view(data, static_cast<std::size_t>(size));
-      return;
-    }
-    PyErr_Clear();
-    copy_ = pyglue::utf8(str);
-    view_ = copy_;
-  }
-  operator std::string_view() const { return view_; }
-  std::size_t size() const { return view_.size(); }
-
- private:
-  std::string copy_;
-  std::string_view view_;
-};
+// Outputs run to megabytes: the parsers read them through views (Utf8View), not copies.
+using pyglue::Utf8View;
 
 /// Runs `parse` on `output` with the runtime's text rules; the result may view into `output`.
 template <typename Parse>
-auto parse_text(const Utf8Argument& output, Parse&& parse) {
+auto parse_text(const Utf8View& output, Parse&& parse) {
   const ParseContext ctx{pyglue::python_unicode_db(), lowered_starts_with_count_prefix};
   std::optional<py::gil_scoped_release> released;
   if (controller::worth_releasing_gil(output.size())) released.emplace();  // pure parsing
@@ -57,14 +37,14 @@ auto parse_text(const Utf8Argument& output, Parse&& parse) {
 py::str to_str(std::string_view text) { return pyglue::from_utf8(std::string(text)); }
 
 py::object wlc_hostname_from_uptime(Args& a) {
-  Utf8Argument output(a[0]);
+  Utf8View output(a[0]);
   return to_str(parse_text(output, [&](const ParseContext& ctx) {
     return controller::wlc_hostname_from_uptime(output, ctx);
   }));
 }
 
 py::object parse_ap_summary(const py::dict& g, Args& a) {
-  Utf8Argument output(a[0]);
+  Utf8View output(a[0]);
   auto lines = parse_text(
       output, [&](const ParseContext& ctx) { return controller::parse_ap_summary(output, ctx); });
   py::object ap_row = global(g, "ApRow");
@@ -81,7 +61,7 @@ py::object parse_ap_summary(const py::dict& g, Args& a) {
 }
 
 py::object parse_total_ap_cnt_from_tag_summary(Args& a) {
-  Utf8Argument output(a[0]);
+  Utf8View output(a[0]);
   auto digits = parse_text(output, [&](const ParseContext& ctx) {
     return controller::parse_total_ap_cnt_from_tag_summary(output, ctx);
   });
@@ -91,8 +71,8 @@ py::object parse_total_ap_cnt_from_tag_summary(Args& a) {
 }
 
 py::object parse_ap_names_from_tag_summary(Args& a) {
-  Utf8Argument output(a[0]);
-  Utf8Argument site_tag(a[1]);
+  Utf8View output(a[0]);
+  Utf8View site_tag(a[1]);
   auto names = parse_text(output, [&](const ParseContext& ctx) {
     return controller::parse_ap_names_from_tag_summary(output, site_tag, ctx);
   });

@@ -9,15 +9,12 @@ namespace sweep {
 namespace {
 
 void write_ap_list_file(const py::object& path, const std::vector<std::string>& lines) {
-  py::object file = builtin("open")(path, "w", py::arg("encoding") = "utf-8");
-  try {
-    for (const std::string& line : lines) file.attr("write")(pyglue::from_utf8(line));
-  } catch (...) {
-    // The write's error is the one to report; a failing close behind it adds nothing.
-    ignoring_ordinary_errors([&] { file.attr("close")(); });
-    throw;
-  }
-  file.attr("close")();
+  pyglue::with_block(builtin("open")(path, "w", py::arg("encoding") = "utf-8"),
+                     [&](const py::object& file) {
+                       for (const std::string& line : lines) {
+                         file.attr("write")(pyglue::from_utf8(line));
+                       }
+                     });
 }
 
 }  // namespace

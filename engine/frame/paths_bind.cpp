@@ -27,21 +27,11 @@ py::object today_data_dir(const py::dict& g) { return py::str(make_today_folder(
 py::object safe_write_append(const py::dict& g, Args& a) {
   py::object path = global(g, "Path")(a[0]);
   make_folders(path.attr("parent"));
-  py::object file =
-      builtin("open")(path, "a", py::arg("encoding") = "utf-8", py::arg("errors") = "ignore");
-  // The with-statement: the file is closed also when the write fails, and an error of the close
-  // itself (a full disk shows there) is not lost.
-  py::object stream = file.attr("__enter__")();
-  try {
-    stream.attr("write")(a[1]);
-  } catch (py::error_already_set& e) {
-    auto or_none = [](py::handle h) {
-      return h ? py::reinterpret_borrow<py::object>(h) : py::none();
-    };
-    if (!py::bool_(file.attr("__exit__")(e.type(), e.value(), or_none(e.trace())))) throw;
-    return py::none();
-  }
-  file.attr("__exit__")(py::none(), py::none(), py::none());
+  // The file is closed also when the write fails, and an error of the close itself (a full disk
+  // shows there) is not lost.
+  pyglue::with_block(
+      builtin("open")(path, "a", py::arg("encoding") = "utf-8", py::arg("errors") = "ignore"),
+      [&](const py::object& file) { file.attr("write")(a[1]); });
   return py::none();
 }
 

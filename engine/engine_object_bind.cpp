@@ -1,8 +1,6 @@
 // engine/engine_object_bind.cpp: the engine object: its run folder, configuration store, log and
 // progress outlets, and shutdown.
-#include <atomic>
 #include <memory>
-#include <mutex>
 #include <optional>
 
 #include "engine/engine_object.h"
@@ -106,15 +104,6 @@ void end_session(py::handle session) {
   }
 }
 
-/// The sessions handed out one at a time to the threads that end them, and the first error
-/// that is not ordinary, which the caller raises once every thread is done.
-struct SessionQueue {
-  std::vector<py::object> sessions;
-  std::atomic<std::size_t> next{0};
-  std::mutex failure_lock;
-  std::optional<py::error_already_set> failure;
-};
-
 /// Ends every session, side by side on session_ending_threads() threads, or on this one.
 void end_sessions(const py::dict& g, std::vector<py::object> sessions) {
   const std::size_t thread_count = session_ending_threads(sessions.size());
@@ -122,15 +111,14 @@ void end_sessions(const py::dict& g, std::vector<py::object> sessions) {
     for (const py::object& session : sessions) end_session(session);
     return;
   }
-  auto queue = std::make_shared<SessionQueue>();
-  queue->sessions = std::move(sessions);
-  py::cpp_function work([queue] {
-    for (std::size_t i; (i = queue->next++) < queue->sessions.size();) {
+  // Only an error that is not ordinary leaves end_session(); its thread stops there.
+  auto shared = std::make_shared<SharedWork>(sessions.size());
+  py::cpp_function work([shared, sessions] {
+    while (std::optional<std::size_t> i = shared->take()) {
       try {
-        end_session(queue->sessions[i]);
-      } catch (py::error_already_set& e) {
-        std::lock_guard<std::mutex> hold(queue->failure_lock);
-        if (!queue->failure) queue->failure = e;
+        end_session(sessions[*i]);
+      } catch (py::error_already_set&) {
+        shared->fail(std::current_exception());
         return;
       }
     }
@@ -142,7 +130,7 @@ void end_sessions(const py::dict& g, std::vector<py::object> sessions) {
     threads.back().attr("start")();
   }
   for (const py::object& thread : threads) thread.attr("join")();
-  if (queue->failure) throw *queue->failure;
+  if (std::exception_ptr failure = shared->first_failure()) std::rethrow_exception(failure);
 }
 
 py::object shutdown(const py::dict& g, Args& a) {

@@ -16,14 +16,6 @@ using pyglue::Args;
 using pyglue::Kind;
 
 constexpr const char* kOwner = "IniStore";
-constexpr const char* kDoc =
-    "\n"
-    "    Backward compatible config loader.\n"
-    "\n"
-    "    Supports:\n"
-    "      1) INI sections: [WLC], [AP], [FTP]\n"
-    "      2) Legacy 'key: value' flat file (auto-converted)\n"
-    "    ";
 
 /// `key.lower()` contains a secret marker; a key that is not an exact str answers (or fails)
 /// through its own lower() and `in`, as in Python.
@@ -51,14 +43,23 @@ void add_section_if_missing(const py::object& cfg, py::handle sec) {
 
 py::str to_str(std::string_view text) { return pyglue::from_utf8(std::string(text)); }
 
-/// The renamed key takes the value of its old name, which goes.
-void rename_key(const py::object& self, const KeyRename& rename) {
-  py::object cfg = self.attr("cfg");
-  py::str section = to_str(rename.section), old_key = to_str(rename.old_key);
-  if (!py::bool_(cfg.attr("has_option")(section, old_key))) return;
-  cfg.attr("set")(section, to_str(rename.new_key), cfg.attr("get")(section, old_key));
-  cfg.attr("remove_option")(section, old_key);
-  self.attr("save")();
+/// The store's rules working on the ConfigParser `cfg`.
+StoreParser parser_of(const py::object& cfg) {
+  return {
+      [cfg](std::string_view sec) { return truthy(cfg.attr("has_section")(to_str(sec))); },
+      [cfg](std::string_view sec) { cfg.attr("add_section")(to_str(sec)); },
+      [cfg](std::string_view sec, std::string_view key) {
+        return truthy(cfg.attr("has_option")(to_str(sec), to_str(key)));
+      },
+      [cfg](const Setting& s) {
+        cfg.attr("set")(to_str(s.section), to_str(s.key), to_str(s.value));
+      },
+      [cfg](const KeyRename& r) {
+        py::str section = to_str(r.section), old_key = to_str(r.old_key);
+        cfg.attr("set")(section, to_str(r.new_key), cfg.attr("get")(section, old_key));
+        cfg.attr("remove_option")(section, old_key);
+      },
+  };
 }
 
 py::object init(const py::dict& g, Args& a) {
@@ -72,7 +73,7 @@ py::object init(const py::dict& g, Args& a) {
     }
   }
   self.attr("_ensure_defaults")();
-  rename_key(self, kControllerAddressRename);
+  if (rename_old_key(parser_of(self.attr("cfg")), kControllerAddressRename)) self.attr("save")();
   return py::none();
 }
 
@@ -98,19 +99,8 @@ py::object convert_legacy_to_ini(const py::dict& g, Args& a) {
 }
 
 py::object ensure_defaults(Args& a) {
-  py::object self = a[0], cfg = self.attr("cfg");
-  bool added = false;
-  for (std::string_view sec : kStoreSections) {
-    if (py::bool_(cfg.attr("has_section")(to_str(sec)))) continue;
-    cfg.attr("add_section")(to_str(sec));
-    added = true;
-  }
-  const Setting& fallback = kScpPortDefault;
-  if (!py::bool_(cfg.attr("has_option")(to_str(fallback.section), to_str(fallback.key)))) {
-    cfg.attr("set")(to_str(fallback.section), to_str(fallback.key), to_str(fallback.value));
-    added = true;
-  }
-  if (added) self.attr("save")();
+  py::object self = a[0];
+  if (add_missing_defaults(parser_of(self.attr("cfg")))) self.attr("save")();
   return py::none();
 }
 
@@ -151,7 +141,7 @@ void bind_ini_store(const ModuleContext& ctx) {
   auto self = [] { return pyglue::arg("self"); };
   auto text = [](const char* name) { return pyglue::arg(name, Kind::str); };
   py::dict ns;
-  ns["__doc__"] = kDoc;
+  ns["__doc__"] = kIniStoreDoc;
   ns["__init__"] =
       ctx.method(kOwner, {"__init__", {self(), text("path")}, std::nullopt, [g](Args& a) {
                             return sweep::init(g, a);

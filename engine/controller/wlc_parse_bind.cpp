@@ -2,7 +2,6 @@
 #include "engine/controller/wlc_parse_bind.h"
 
 #include <optional>
-#include <unordered_map>
 
 #include "engine/module_bind.h"
 #include "pyglue/text_bind.h"
@@ -48,14 +47,12 @@ py::object parse_ap_summary(const py::dict& g, Args& a) {
   auto lines = parse_text(
       output, [&](const ParseContext& ctx) { return controller::parse_ap_summary(output, ctx); });
   py::object ap_row = global(g, "ApRow");
-  // A controller has a few models for thousands of APs: one str per distinct model.
-  std::unordered_map<std::string_view, py::str> models;
+  const controller::ModelIndex index = controller::distinct_models(lines);
+  std::vector<py::str> models;
+  for (std::string_view model : index.models) models.push_back(to_str(model));
   py::list rows(lines.size());
-  std::size_t i = 0;
-  for (const controller::ApLine& line : lines) {
-    auto model = models.try_emplace(line.model);
-    if (model.second) model.first->second = to_str(line.model);
-    rows[i++] = ap_row(to_str(line.ip), model.first->second, to_str(line.name));
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    rows[i] = ap_row(to_str(lines[i].ip), models[index.of_line[i]], to_str(lines[i].name));
   }
   return rows;
 }

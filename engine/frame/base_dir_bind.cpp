@@ -5,14 +5,6 @@
 namespace sweep {
 namespace {
 
-constexpr const char* kBaseDirDoc =
-    "\n"
-    "    Returns base directory where:\n"
-    "    - AirtraceGUI.app lives (macOS)\n"
-    "    - AirtraceGUI.exe lives (Windows)\n"
-    "    - script folder when running source\n"
-    "    ";
-
 py::object get_app_base_dir(const py::dict& g) {
   py::object sys = global(g, "sys");
   py::object path_type = global(g, "Path");

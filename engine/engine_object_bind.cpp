@@ -155,26 +155,20 @@ py::object shutdown(const py::dict& g, Args& a) {
 }  // namespace
 
 void bind_engine_object(const ModuleContext& ctx, py::dict& ns) {
-  ns["__init__"] = ctx.method(
-      kOwner,
-      {"__init__",
-       {pyglue::arg("self"),
-        pyglue::annotated("log_cb", "Optional[Callable[[str], None]]").defaults_to(py::none()),
-        pyglue::annotated("progress_cb", "Optional[Callable[[int], None]]").defaults_to(py::none()),
-        pyglue::annotated("ap_update_cb", "Optional[Callable[[int, str, str, str, str], None]]")
-            .defaults_to(py::none())},
+  auto self = [] { return pyglue::arg("self"); };
+  auto callback = [](const char* name, const char* annotation) {
+    return pyglue::annotated(name, annotation).defaults_to(py::none());
+  };
+  auto add = [&](pyglue::Def def) { ctx.add_method(ns, kOwner, std::move(def)); };
+  add({"__init__",
+       {self(), callback("log_cb", "Optional[Callable[[str], None]]"),
+        callback("progress_cb", "Optional[Callable[[int], None]]"),
+        callback("ap_update_cb", "Optional[Callable[[int, str, str, str, str], None]]")},
        std::nullopt,
-       [g = ctx.globals](Args& a) { return sweep::init(g, a); }});
-  ns["_log"] = ctx.method(
-      kOwner, {"_log", {pyglue::arg("self"), pyglue::arg("msg", Kind::str)}, std::nullopt, log});
-  ns["_progress"] = ctx.method(kOwner, {"_progress",
-                                        {pyglue::arg("self"), pyglue::arg("pct", Kind::integer)},
-                                        std::nullopt,
-                                        progress});
-  ns["shutdown"] = ctx.method(
-      kOwner, {"shutdown", {pyglue::arg("self")}, std::nullopt, [g = ctx.globals](Args& a) {
-                 return shutdown(g, a);
-               }});
+       ctx.with_globals(init)});
+  add({"_log", {self(), pyglue::arg("msg", Kind::str)}, std::nullopt, log});
+  add({"_progress", {self(), pyglue::arg("pct", Kind::integer)}, std::nullopt, progress});
+  add({"shutdown", {self()}, std::nullopt, ctx.with_globals(shutdown)});
 }
 
 }  // namespace sweep

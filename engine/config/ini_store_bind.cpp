@@ -137,37 +137,27 @@ py::object bulk_set(const py::dict& g, Args& a) {
 }  // namespace
 
 void bind_ini_store(const ModuleContext& ctx) {
-  const py::dict g = ctx.globals;
   auto self = [] { return pyglue::arg("self"); };
   auto text = [](const char* name) { return pyglue::arg(name, Kind::str); };
   py::dict ns;
   ns["__doc__"] = kIniStoreDoc;
-  ns["__init__"] =
-      ctx.method(kOwner, {"__init__", {self(), text("path")}, std::nullopt, [g](Args& a) {
-                            return sweep::init(g, a);
-                          }});
-  ns["_convert_legacy_to_ini"] =
-      ctx.method(kOwner, {"_convert_legacy_to_ini", {self()}, std::nullopt, [g](Args& a) {
-                            return convert_legacy_to_ini(g, a);
-                          }});
-  ns["_ensure_defaults"] =
-      ctx.method(kOwner, {"_ensure_defaults", {self()}, std::nullopt, ensure_defaults});
-  ns["save"] =
-      ctx.method(kOwner, {"save", {self()}, std::nullopt, [g](Args& a) { return save(g, a); }});
-  ns["get"] = ctx.method(
-      kOwner, {"get",
-               {self(), text("sec"), text("key"), text("default").defaults_to(py::str(""))},
-               "str",
-               [g](Args& a) { return get(g, a); }});
-  ns["set"] = ctx.method(
-      kOwner, {"set", {self(), text("sec"), text("key"), text("val")}, std::nullopt, [g](Args& a) {
-                 return set(g, a);
-               }});
-  ns["bulk_set"] = ctx.method(
-      kOwner, {"bulk_set",
-               {self(), text("sec"), pyglue::arg("mapping", Kind::dict, "Dict[str, str]")},
-               std::nullopt,
-               [g](Args& a) { return bulk_set(g, a); }});
+  auto add = [&](pyglue::Def def) { ctx.add_method(ns, kOwner, std::move(def)); };
+  add({"__init__", {self(), text("path")}, std::nullopt, ctx.with_globals(init)});
+  add({"_convert_legacy_to_ini", {self()}, std::nullopt, ctx.with_globals(convert_legacy_to_ini)});
+  add({"_ensure_defaults", {self()}, std::nullopt, ensure_defaults});
+  add({"save", {self()}, std::nullopt, ctx.with_globals(save)});
+  add({"get",
+       {self(), text("sec"), text("key"), text("default").defaults_to(py::str(""))},
+       "str",
+       ctx.with_globals(get)});
+  add({"set",
+       {self(), text("sec"), text("key"), text("val")},
+       std::nullopt,
+       ctx.with_globals(set)});
+  add({"bulk_set",
+       {self(), text("sec"), pyglue::arg("mapping", Kind::dict, "Dict[str, str]")},
+       std::nullopt,
+       ctx.with_globals(bulk_set)});
   ctx.bind(kOwner, make_class(kOwner, py::tuple(), ns));
 }
 

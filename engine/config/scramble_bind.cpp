@@ -61,16 +61,13 @@ py::object decrypt_value(const py::dict& g, Args& a) {
 }  // namespace
 
 void bind_scramble(const ModuleContext& ctx) {
+  auto val = [] { return pyglue::arg("val", Kind::str); };
   ctx.def({"_xor_bytes",
            {pyglue::arg("data", Kind::bytes), pyglue::arg("key", Kind::bytes)},
            "bytes",
            xor_bytes});
-  ctx.def({"encrypt_value", {pyglue::arg("val", Kind::str)}, "str", [g = ctx.globals](Args& a) {
-             return encrypt_value(g, a);
-           }});
-  ctx.def({"decrypt_value", {pyglue::arg("val", Kind::str)}, "str", [g = ctx.globals](Args& a) {
-             return decrypt_value(g, a);
-           }});
+  ctx.def({"encrypt_value", {val()}, "str", ctx.with_globals(encrypt_value)});
+  ctx.def({"decrypt_value", {val()}, "str", ctx.with_globals(decrypt_value)});
 }
 
 }  // namespace sweep

@@ -93,22 +93,21 @@ py::object write_filtered_ap_list(const py::dict& g, Args& a) {
 }  // namespace
 
 void bind_selection(const ModuleContext& ctx, py::dict& ns) {
+  auto self = [] { return pyglue::arg("self"); };
   auto rows = [](const char* name) { return pyglue::arg(name, Kind::list, "List[ApRow]"); };
-  ns["filter_by_site_tag"] = ctx.method(
-      kOwner, {"filter_by_site_tag",
-               {pyglue::arg("self"), rows("full_rows"), pyglue::arg("site_tag", Kind::str)},
-               std::nullopt,
-               [g = ctx.globals](Args& a) { return filter_by_site_tag(g, a); }});
-  ns["filter_by_model_group"] = ctx.method(kOwner, {"filter_by_model_group",
-                                                    {pyglue::arg("self"), rows("full_rows"),
-                                                     pyglue::arg("model_group_label", Kind::str)},
-                                                    "List[ApRow]",
-                                                    filter_by_model_group});
-  ns["write_filtered_ap_list"] =
-      ctx.method(kOwner, {"write_filtered_ap_list",
-                          {pyglue::arg("self"), rows("rows")},
-                          "str",
-                          [g = ctx.globals](Args& a) { return write_filtered_ap_list(g, a); }});
+  auto add = [&](pyglue::Def def) { ctx.add_method(ns, kOwner, std::move(def)); };
+  add({"filter_by_site_tag",
+       {self(), rows("full_rows"), pyglue::arg("site_tag", Kind::str)},
+       std::nullopt,
+       ctx.with_globals(filter_by_site_tag)});
+  add({"filter_by_model_group",
+       {self(), rows("full_rows"), pyglue::arg("model_group_label", Kind::str)},
+       "List[ApRow]",
+       filter_by_model_group});
+  add({"write_filtered_ap_list",
+       {self(), rows("rows")},
+       "str",
+       ctx.with_globals(write_filtered_ap_list)});
 }
 
 }  // namespace sweep

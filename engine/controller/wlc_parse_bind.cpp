@@ -93,9 +93,7 @@ void bind_wlc_parse(const ModuleContext& ctx) {
     ns[name.c_str()] = py::staticmethod(ctx.method(kOwner, std::move(def)));
   };
   add({"wlc_hostname_from_uptime", {output()}, "str", wlc_hostname_from_uptime});
-  add({"parse_ap_summary", {output()}, "List[ApRow]", [g = ctx.globals](Args& a) {
-         return parse_ap_summary(g, a);
-       }});
+  add({"parse_ap_summary", {output()}, "List[ApRow]", ctx.with_globals(parse_ap_summary)});
   add({"parse_total_ap_cnt_from_tag_summary",
        {output()},
        "Optional[int]",

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/config/secrets.h"
 #include "engine/engine_object.h"
 #include "engine/frame/ap_rows.h"
+#include "engine/frame/paths.h"
 #include "engine/module_bind.h"
 #include "pyglue/module_def_bind.h"
 #include "xor_key.h"
@@ -64,8 +66,8 @@ void start_up(py::module_& m) {
   bind_base_dir(ctx);
   py::object base_dir = m.attr("get_app_base_dir")();
   ctx.bind("BASE_DIR", base_dir);
-  py::object confd = base_dir.attr("__truediv__")("confd");
-  py::object data_root = base_dir.attr("__truediv__")("data");
+  py::object confd = base_dir.attr("__truediv__")(py::str(kConfigFolder));
+  py::object data_root = base_dir.attr("__truediv__")(py::str(kDataFolder));
   ctx.bind("CONFD", confd);
   ctx.bind("DATA_ROOT", data_root);
   confd.attr("mkdir")(py::arg("parents") = true, py::arg("exist_ok") = true);
@@ -85,7 +87,7 @@ void start_up(py::module_& m) {
 
   // 10-11. Scrambled secrets.
   ctx.import("base64");
-  ctx.bind("ENC_PREFIX", py::str("ENC::"));
+  ctx.bind("ENC_PREFIX", py::str(kStoredSecretPrefix));
   ctx.bind("_XOR_KEY", py::str(kXorKey));
   bind_scramble(ctx);
 

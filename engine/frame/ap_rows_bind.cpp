@@ -22,11 +22,8 @@ void write_ap_list_file(const py::object& path, const std::vector<std::string>& 
 std::vector<std::string> model_fragments(const py::dict& g) {
   std::vector<std::string> fragments;
   for (py::handle fragment : global(g, "QCA_PREFIXES")) {
-    if (!PyUnicode_Check(fragment.ptr())) {
-      PyErr_Format(PyExc_TypeError, "'in <string>' requires string as left operand, not %s",
-                   Py_TYPE(fragment.ptr())->tp_name);
-      throw py::error_already_set();
-    }
+    // A fragment that is not text fails as `fragment in model` does, with the runtime's error.
+    if (!PyUnicode_Check(fragment.ptr())) pyglue::contains(py::str(), fragment);
     fragments.push_back(pyglue::utf8(fragment));
   }
   return fragments;

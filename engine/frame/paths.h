@@ -12,6 +12,11 @@
 
 namespace sweep {
 
+/// The folders below the base directory: the configuration (CONFD) and the runs' data
+/// (DATA_ROOT).
+inline constexpr std::string_view kConfigFolder = "confd";
+inline constexpr std::string_view kDataFolder = "data";
+
 /// The docstring of get_app_base_dir.
 extern const char* const kBaseDirDoc;
 

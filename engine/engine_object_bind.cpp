@@ -57,8 +57,7 @@ py::object init(const py::dict& g, Args& a) {
       create_run_folder(date_dir, next_run_number(existing_run_numbers(g, date_dir)), run_dir);
   py::str data_dir(run_dir);
   self.attr("data_dir") = data_dir;
-  py::str ini_path(global(g, "Path")(global(g, "CONFD")) /
-                   pyglue::from_utf8(std::string(kConfigFileName)));
+  py::str ini_path(global(g, "Path")(global(g, "CONFD")) / pyglue::from_utf8(kConfigFileName));
   self.attr("ini") = global(g, "IniStore")(ini_path);
   self.attr("log_cb") = a[1];
   self.attr("progress_cb") = a[2];
@@ -70,8 +69,8 @@ py::object init(const py::dict& g, Args& a) {
   self.attr("_shutdown_event") = global(g, "threading").attr("Event")();
   self.attr("executor") = py::none();
   self.attr("_open_sessions") = py::list();
-  self.attr("operation") = pyglue::from_utf8(std::string(kInitialOperation));
-  self.attr("workflow") = pyglue::from_utf8(std::string(kInitialWorkflow));
+  self.attr("operation") = pyglue::from_utf8(kInitialOperation);
+  self.attr("workflow") = pyglue::from_utf8(kInitialWorkflow);
   py::object print = builtin("print");
   print(pyglue::from_utf8(messages::debug_data_dir(data_dir_text)));
   print(pyglue::from_utf8(messages::debug_base_dir(text_form(global(g, "BASE_DIR")))));

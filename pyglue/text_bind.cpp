@@ -28,7 +28,7 @@ Utf8View::Utf8View(py::handle str) {
   view_ = copy_;
 }
 
-py::str from_utf8(const std::string& text) {
+py::str from_utf8(std::string_view text) {
   PyObject* obj =
       PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "surrogatepass");
   if (!obj) throw py::error_already_set();

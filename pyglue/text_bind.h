@@ -17,7 +17,7 @@ namespace py = pybind11;
 /// form ("surrogatepass"), so every str round-trips.
 std::string utf8(py::handle str);
 /// A str from text produced by utf8() or by the pure helpers.
-py::str from_utf8(const std::string& text);
+py::str from_utf8(std::string_view text);
 
 /// The UTF-8 of an exact str argument, viewed where the str object keeps its UTF-8 already (it
 /// keeps it as long as it lives, so the view lasts while the argument does); only a str with lone

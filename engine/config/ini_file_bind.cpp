@@ -108,7 +108,7 @@ py::str read_legacy_text(const py::object& path) {
 void keep_legacy_backup(const py::dict& g, const py::object& path) {
   py::object os = global(g, "os");
   py::object backup =
-      os.attr("path").attr("realpath")(path + pyglue::from_utf8(std::string(kLegacyBackupSuffix)));
+      os.attr("path").attr("realpath")(path + pyglue::from_utf8(kLegacyBackupSuffix));
   py::object times = os.attr("stat")(path);
   // The legacy file holds its passwords in plain text: the backup is the owner's alone, also when
   // it replaces an older backup that was not.

@@ -13,6 +13,7 @@ namespace sweep {
 namespace {
 
 using pyglue::Args;
+using pyglue::from_utf8;
 using pyglue::Kind;
 
 constexpr const char* kOwner = "IniStore";
@@ -23,7 +24,7 @@ bool is_secret(py::handle key) {
   if (PyUnicode_CheckExact(key.ptr())) return is_secret_key(pyglue::utf8(key));
   py::object lowered = key.attr("lower")();
   for (std::string_view marker : kSecretKeyMarkers) {
-    if (pyglue::contains(lowered, pyglue::from_utf8(std::string(marker)))) return true;
+    if (pyglue::contains(lowered, from_utf8(marker))) return true;
   }
   return false;
 }
@@ -41,22 +42,20 @@ void add_section_if_missing(const py::object& cfg, py::handle sec) {
   if (!pyglue::contains(cfg, sec)) cfg.attr("add_section")(sec);
 }
 
-py::str to_str(std::string_view text) { return pyglue::from_utf8(std::string(text)); }
-
 /// The store's rules working on the ConfigParser `cfg`.
 StoreParser parser_of(const py::object& cfg) {
   return {
-      [cfg](std::string_view sec) { return truthy(cfg.attr("has_section")(to_str(sec))); },
-      [cfg](std::string_view sec) { cfg.attr("add_section")(to_str(sec)); },
+      [cfg](std::string_view sec) { return truthy(cfg.attr("has_section")(from_utf8(sec))); },
+      [cfg](std::string_view sec) { cfg.attr("add_section")(from_utf8(sec)); },
       [cfg](std::string_view sec, std::string_view key) {
-        return truthy(cfg.attr("has_option")(to_str(sec), to_str(key)));
+        return truthy(cfg.attr("has_option")(from_utf8(sec), from_utf8(key)));
       },
       [cfg](const Setting& s) {
-        cfg.attr("set")(to_str(s.section), to_str(s.key), to_str(s.value));
+        cfg.attr("set")(from_utf8(s.section), from_utf8(s.key), from_utf8(s.value));
       },
       [cfg](const KeyRename& r) {
-        py::str section = to_str(r.section), old_key = to_str(r.old_key);
-        cfg.attr("set")(section, to_str(r.new_key), cfg.attr("get")(section, old_key));
+        py::str section = from_utf8(r.section), old_key = from_utf8(r.old_key);
+        cfg.attr("set")(section, from_utf8(r.new_key), cfg.attr("get")(section, old_key));
         cfg.attr("remove_option")(section, old_key);
       },
   };
@@ -89,10 +88,10 @@ py::object convert_legacy_to_ini(const py::dict& g, Args& a) {
   for (const LegacySection& section : sections) {
     py::dict entries;
     for (const auto& [key, value] : section.entries) {
-      entries[to_str(key)] = to_str(value);
+      entries[from_utf8(key)] = from_utf8(value);
     }
     // Item assignment replaces the section's content, keeping its place among the sections.
-    cfg[to_str(section.name)] = entries;
+    cfg[from_utf8(section.name)] = entries;
   }
   self.attr("save")();
   return py::none();

@@ -53,10 +53,9 @@ py::object filter_by_site_tag(const py::dict& g, Args& a) {
                   pyglue::from_utf8(full_rows.empty() ? messages::wlc_has_no_aps()
                                                       : messages::unknown_site_tag(tag)));
   }
-  global(g, "_safe_write_append")(
-      global(g, "os").attr("path").attr("join")(self.attr("data_dir"),
-                                                pyglue::from_utf8(std::string(kTagListFile))),
-      filtered + py::str("\n"));
+  global(g, "_safe_write_append")(global(g, "os").attr("path").attr("join")(
+                                      self.attr("data_dir"), pyglue::from_utf8(kTagListFile)),
+                                  filtered + py::str("\n"));
   return py::make_tuple(tag_rows(full_rows, names, site_tag), total);
 }
 
@@ -69,7 +68,7 @@ py::object filter_by_model_group(Args& a) {
   for (py::handle row : full_rows) {
     for (std::string_view number : *numbers) {
       // The `in` test of the runtime: a model that is not text raises TypeError.
-      if (pyglue::contains(row.attr("model"), pyglue::from_utf8(std::string(number)))) {
+      if (pyglue::contains(row.attr("model"), pyglue::from_utf8(number))) {
         chosen.append(row);
         break;
       }

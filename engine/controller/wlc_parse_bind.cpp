@@ -11,13 +11,14 @@ namespace {
 
 using controller::ParseContext;
 using pyglue::Args;
+using pyglue::from_utf8;
 using pyglue::Kind;
 
 constexpr const char* kOwner = "WlcParse";
 
 bool lowered_starts_with_count_prefix(std::string_view line) {
   py::gil_scoped_acquire gil;
-  py::object lowered = pyglue::from_utf8(std::string(line)).attr("lower")();
+  py::object lowered = from_utf8(line).attr("lower")();
   return py::bool_(lowered.attr("startswith")(std::string(controller::kCountLinePrefix)));
 }
 
@@ -33,11 +34,9 @@ auto parse_text(const Utf8View& output, Parse&& parse) {
   return parse(ctx);
 }
 
-py::str to_str(std::string_view text) { return pyglue::from_utf8(std::string(text)); }
-
 py::object wlc_hostname_from_uptime(Args& a) {
   Utf8View output(a[0]);
-  return to_str(parse_text(output, [&](const ParseContext& ctx) {
+  return from_utf8(parse_text(output, [&](const ParseContext& ctx) {
     return controller::wlc_hostname_from_uptime(output, ctx);
   }));
 }
@@ -49,10 +48,10 @@ py::object parse_ap_summary(const py::dict& g, Args& a) {
   py::object ap_row = global(g, "ApRow");
   const controller::ModelIndex index = controller::distinct_models(lines);
   std::vector<py::str> models;
-  for (std::string_view model : index.models) models.push_back(to_str(model));
+  for (std::string_view model : index.models) models.push_back(from_utf8(model));
   py::list rows(lines.size());
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    rows[i] = ap_row(to_str(lines[i].ip), models[index.of_line[i]], to_str(lines[i].name));
+    rows[i] = ap_row(from_utf8(lines[i].ip), models[index.of_line[i]], from_utf8(lines[i].name));
   }
   return rows;
 }
@@ -64,7 +63,7 @@ py::object parse_total_ap_cnt_from_tag_summary(Args& a) {
   });
   if (!digits) return py::none();
   // int() of the digit text: Unicode digits and numbers of any size, as the runtime reads them.
-  return py::int_(to_str(*digits));
+  return py::int_(from_utf8(*digits));
 }
 
 py::object parse_ap_names_from_tag_summary(Args& a) {
@@ -74,14 +73,14 @@ py::object parse_ap_names_from_tag_summary(Args& a) {
     return controller::parse_ap_names_from_tag_summary(output, site_tag, ctx);
   });
   py::list result;
-  for (std::string_view name : names) result.append(to_str(name));
+  for (std::string_view name : names) result.append(from_utf8(name));
   return result;
 }
 
 }  // namespace
 
 py::object send_query(const py::object& conn, const controller::Query& query, const py::str& tail) {
-  return conn.attr("send_command")(to_str(query.command) + tail,
+  return conn.attr("send_command")(from_utf8(query.command) + tail,
                                    py::arg("read_timeout") = query.read_timeout);
 }
 

@@ -42,7 +42,7 @@ py::list flash_models_only(const py::dict& g, const py::list& rows) {
 py::object write_ap_list(const py::dict& g, const py::object& engine, std::string_view name,
                          const std::vector<std::string>& lines) {
   py::object join = global(g, "os").attr("path").attr("join");
-  py::str file_name = pyglue::from_utf8(std::string(name));
+  py::str file_name = pyglue::from_utf8(name);
   py::object path = join(global(g, "CONFD"), file_name);
   write_ap_list_file(path, lines);
   write_ap_list_file(join(engine.attr("data_dir"), file_name), lines);

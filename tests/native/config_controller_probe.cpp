@@ -78,14 +78,13 @@ void bind_config_controller_probe(py::module_& m) {
     auto holds = [](const py::list& items, py::object item) { return items.contains(item); };
     py::list steps;
     sweep::StoreParser parser{
-        [&](std::string_view sec) { return holds(sections, from_utf8(std::string(sec))); },
+        [&](std::string_view sec) { return holds(sections, from_utf8(sec)); },
         [&](std::string_view sec) {
-          sections.append(from_utf8(std::string(sec)));
-          steps.append(py::make_tuple("add_section", from_utf8(std::string(sec))));
+          sections.append(from_utf8(sec));
+          steps.append(py::make_tuple("add_section", from_utf8(sec)));
         },
         [&](std::string_view sec, std::string_view key) {
-          return holds(options,
-                       py::make_tuple(from_utf8(std::string(sec)), from_utf8(std::string(key))));
+          return holds(options, py::make_tuple(from_utf8(sec), from_utf8(key)));
         },
         [&](const sweep::Setting& s) {
           steps.append(py::make_tuple("set", std::string(s.section), std::string(s.key),
@@ -112,7 +111,7 @@ void bind_config_controller_probe(py::module_& m) {
     auto numbers = sweep::model_group_numbers(text, db);
     if (!numbers) return py::none();
     py::list out;
-    for (std::string_view number : *numbers) out.append(from_utf8(std::string(number)));
+    for (std::string_view number : *numbers) out.append(from_utf8(number));
     return std::move(out);
   });
   m.def("distinct_models", [](py::list models) {
@@ -121,7 +120,7 @@ void bind_config_controller_probe(py::module_& m) {
     for (const std::string& model : texts_) lines.push_back({"", model, ""});
     sweep::controller::ModelIndex index = sweep::controller::distinct_models(lines);
     py::list distinct;
-    for (std::string_view model : index.models) distinct.append(from_utf8(std::string(model)));
+    for (std::string_view model : index.models) distinct.append(from_utf8(model));
     return py::make_tuple(distinct, index.of_line);
   });
   m.def("site_tag_refusal", [&db](py::str tag) {

@@ -94,8 +94,6 @@ SaveModes save_modes(std::optional<unsigned> existing) {
   return {*existing & kOwnerOnlyMode, *existing};
 }
 
-std::string legacy_backup_path(std::string_view path) { return std::string(path) + ".legacy.bak"; }
-
 unsigned permission_bits(unsigned long st_mode) { return st_mode & 07777u; }
 
 std::string temporary_path(std::string_view target, std::string_view tag) {

@@ -7,6 +7,26 @@ namespace sweep {
 namespace {
 
 constexpr std::string_view kRunPrefix = "RUN";
+/// The engine's methods in their order of definition.
+constexpr std::string_view kMethodOrder[] = {
+    "__init__",
+    "_log",
+    "_progress",
+    "shutdown",
+    "_wlc_connect",
+    "run_wlc_cmds",
+    "fetch_full_ap_list",
+    "filter_by_site_tag",
+    "filter_by_model_group",
+    "write_filtered_ap_list",
+    "_build_image_download_cmd",
+    "_ap_connect_params",
+    "_ap_send_command",
+    "run_command_interactive",
+    "SpecialCmdCheck",
+    "_poll_one_ap",
+    "run_ap_poller",
+};
 /// Sessions ended at once: a netmiko disconnect() waits up to about 10 seconds for a prompt
 /// while a worker reads on the same session, so ending them one after the other could hang the
 /// host for minutes; this many side by side bound a shutdown to about one such wait.
@@ -65,8 +85,42 @@ std::string run_id(std::string_view number) {
   return std::string(kRunPrefix) + std::string(number);
 }
 
+std::vector<std::string> engine_method_order(const std::vector<std::string>& bound) {
+  std::vector<std::string> ordered;
+  auto is_bound = [&](std::string_view name) {
+    return std::find(bound.begin(), bound.end(), name) != bound.end();
+  };
+  for (std::string_view name : kMethodOrder) {
+    if (is_bound(name)) ordered.emplace_back(name);
+  }
+  for (const std::string& name : bound) {
+    if (std::find(std::begin(kMethodOrder), std::end(kMethodOrder), name) ==
+            std::end(kMethodOrder) &&
+        std::find(ordered.begin(), ordered.end(), name) == ordered.end()) {
+      ordered.push_back(name);
+    }
+  }
+  return ordered;
+}
+
 std::size_t session_ending_threads(std::size_t sessions) {
   return sessions <= 1 ? 0 : std::min(kEndingThreads, sessions);
+}
+
+std::optional<std::size_t> SharedWork::take() {
+  const std::size_t i = next_++;
+  if (i >= items_) return std::nullopt;
+  return i;
+}
+
+void SharedWork::fail(std::exception_ptr error) {
+  std::lock_guard<std::mutex> hold(failure_lock_);
+  if (!failure_) failure_ = std::move(error);
+}
+
+std::exception_ptr SharedWork::first_failure() {
+  std::lock_guard<std::mutex> hold(failure_lock_);
+  return failure_;
 }
 
 }  // namespace sweep

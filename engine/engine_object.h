@@ -1,8 +1,11 @@
 // engine/engine_object.h: the engine object's rules: the numbering of its run folder, the modes it
-// starts in and how many sessions its shutdown ends at once.
+// starts in, the order of its methods and how its shutdown ends the sessions, many at once.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <exception>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,8 +33,32 @@ std::string next_run_number(const std::vector<std::string>& numbers);
 /// The run id and folder name of run `number` (decimal text): "RUN" followed by the number.
 std::string run_id(std::string_view number);
 
+/// The names of the engine class's methods as its class dictionary orders them, given the names
+/// that the binding files bound (in the order bound): the methods in their order of definition in
+/// the engine, then any other name in the order bound.
+std::vector<std::string> engine_method_order(const std::vector<std::string>& bound);
+
 /// How many threads a shutdown starts to end `sessions` sessions: none for one session or none
 /// (it is ended on the caller's thread), otherwise one per session up to 32.
 std::size_t session_ending_threads(std::size_t sessions);
+
+/// The items of a shutdown handed out one at a time to the threads that end them, and the first
+/// error of one, which the caller raises once every thread is done. Shared between threads.
+class SharedWork {
+ public:
+  explicit SharedWork(std::size_t items) : items_(items) {}
+  /// The index of the next item, or nullopt when every item has been handed out.
+  std::optional<std::size_t> take();
+  /// Keeps `error` when it is the first.
+  void fail(std::exception_ptr error);
+  /// The first error, or null.
+  std::exception_ptr first_failure();
+
+ private:
+  const std::size_t items_;
+  std::atomic<std::size_t> next_{0};
+  std::mutex failure_lock_;
+  std::exception_ptr failure_;
+};
 
 }  // namespace sweep

@@ -1,8 +1,6 @@
 // engine/engine_object_bind.cpp: the engine object: its run folder, configuration store, log and
 // progress outlets, and shutdown.
-#include <atomic>
 #include <memory>
-#include <mutex>
 #include <optional>
 
 #include "engine/engine_object.h"
@@ -59,8 +57,7 @@ py::object init(const py::dict& g, Args& a) {
       create_run_folder(date_dir, next_run_number(existing_run_numbers(g, date_dir)), run_dir);
   py::str data_dir(run_dir);
   self.attr("data_dir") = data_dir;
-  py::str ini_path(global(g, "Path")(global(g, "CONFD")) /
-                   pyglue::from_utf8(std::string(kConfigFileName)));
+  py::str ini_path(global(g, "Path")(global(g, "CONFD")) / pyglue::from_utf8(kConfigFileName));
   self.attr("ini") = global(g, "IniStore")(ini_path);
   self.attr("log_cb") = a[1];
   self.attr("progress_cb") = a[2];
@@ -72,8 +69,8 @@ py::object init(const py::dict& g, Args& a) {
   self.attr("_shutdown_event") = global(g, "threading").attr("Event")();
   self.attr("executor") = py::none();
   self.attr("_open_sessions") = py::list();
-  self.attr("operation") = pyglue::from_utf8(std::string(kInitialOperation));
-  self.attr("workflow") = pyglue::from_utf8(std::string(kInitialWorkflow));
+  self.attr("operation") = pyglue::from_utf8(kInitialOperation);
+  self.attr("workflow") = pyglue::from_utf8(kInitialWorkflow);
   py::object print = builtin("print");
   print(pyglue::from_utf8(messages::debug_data_dir(data_dir_text)));
   print(pyglue::from_utf8(messages::debug_base_dir(text_form(global(g, "BASE_DIR")))));
@@ -106,15 +103,6 @@ void end_session(py::handle session) {
   }
 }
 
-/// The sessions handed out one at a time to the threads that end them, and the first error
-/// that is not ordinary, which the caller raises once every thread is done.
-struct SessionQueue {
-  std::vector<py::object> sessions;
-  std::atomic<std::size_t> next{0};
-  std::mutex failure_lock;
-  std::optional<py::error_already_set> failure;
-};
-
 /// Ends every session, side by side on session_ending_threads() threads, or on this one.
 void end_sessions(const py::dict& g, std::vector<py::object> sessions) {
   const std::size_t thread_count = session_ending_threads(sessions.size());
@@ -122,15 +110,14 @@ void end_sessions(const py::dict& g, std::vector<py::object> sessions) {
     for (const py::object& session : sessions) end_session(session);
     return;
   }
-  auto queue = std::make_shared<SessionQueue>();
-  queue->sessions = std::move(sessions);
-  py::cpp_function work([queue] {
-    for (std::size_t i; (i = queue->next++) < queue->sessions.size();) {
+  // Only an error that is not ordinary leaves end_session(); its thread stops there.
+  auto shared = std::make_shared<SharedWork>(sessions.size());
+  py::cpp_function work([shared, sessions] {
+    while (std::optional<std::size_t> i = shared->take()) {
       try {
-        end_session(queue->sessions[i]);
-      } catch (py::error_already_set& e) {
-        std::lock_guard<std::mutex> hold(queue->failure_lock);
-        if (!queue->failure) queue->failure = e;
+        end_session(sessions[*i]);
+      } catch (py::error_already_set&) {
+        shared->fail(std::current_exception());
         return;
       }
     }
@@ -142,7 +129,7 @@ void end_sessions(const py::dict& g, std::vector<py::object> sessions) {
     threads.back().attr("start")();
   }
   for (const py::object& thread : threads) thread.attr("join")();
-  if (queue->failure) throw *queue->failure;
+  if (std::exception_ptr failure = shared->first_failure()) std::rethrow_exception(failure);
 }
 
 py::object shutdown(const py::dict& g, Args& a) {
@@ -167,26 +154,20 @@ py::object shutdown(const py::dict& g, Args& a) {
 }  // namespace
 
 void bind_engine_object(const ModuleContext& ctx, py::dict& ns) {
-  ns["__init__"] = ctx.method(
-      kOwner,
-      {"__init__",
-       {pyglue::arg("self"),
-        pyglue::annotated("log_cb", "Optional[Callable[[str], None]]").defaults_to(py::none()),
-        pyglue::annotated("progress_cb", "Optional[Callable[[int], None]]").defaults_to(py::none()),
-        pyglue::annotated("ap_update_cb", "Optional[Callable[[int, str, str, str, str], None]]")
-            .defaults_to(py::none())},
+  auto self = [] { return pyglue::arg("self"); };
+  auto callback = [](const char* name, const char* annotation) {
+    return pyglue::annotated(name, annotation).defaults_to(py::none());
+  };
+  auto add = [&](pyglue::Def def) { ctx.add_method(ns, kOwner, std::move(def)); };
+  add({"__init__",
+       {self(), callback("log_cb", "Optional[Callable[[str], None]]"),
+        callback("progress_cb", "Optional[Callable[[int], None]]"),
+        callback("ap_update_cb", "Optional[Callable[[int, str, str, str, str], None]]")},
        std::nullopt,
-       [g = ctx.globals](Args& a) { return sweep::init(g, a); }});
-  ns["_log"] = ctx.method(
-      kOwner, {"_log", {pyglue::arg("self"), pyglue::arg("msg", Kind::str)}, std::nullopt, log});
-  ns["_progress"] = ctx.method(kOwner, {"_progress",
-                                        {pyglue::arg("self"), pyglue::arg("pct", Kind::integer)},
-                                        std::nullopt,
-                                        progress});
-  ns["shutdown"] = ctx.method(
-      kOwner, {"shutdown", {pyglue::arg("self")}, std::nullopt, [g = ctx.globals](Args& a) {
-                 return shutdown(g, a);
-               }});
+       ctx.with_globals(init)});
+  add({"_log", {self(), pyglue::arg("msg", Kind::str)}, std::nullopt, log});
+  add({"_progress", {self(), pyglue::arg("pct", Kind::integer)}, std::nullopt, progress});
+  add({"shutdown", {self()}, std::nullopt, ctx.with_globals(shutdown)});
 }
 
 }  // namespace sweep

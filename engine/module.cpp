@@ -3,6 +3,13 @@
 // folder that cannot be created) and nothing behind it is defined.
 #include <pybind11/pybind11.h>
 
+#include <string>
+#include <vector>
+
+#include "engine/config/secrets.h"
+#include "engine/engine_object.h"
+#include "engine/frame/ap_rows.h"
+#include "engine/frame/paths.h"
 #include "engine/module_bind.h"
 #include "pyglue/module_def_bind.h"
 #include "xor_key.h"
@@ -23,32 +30,11 @@ void define_engine_class(const ModuleContext& ctx) {
   bind_interactive(ctx, ns);
   bind_ap_poll(ctx, ns);
   bind_poller(ctx, ns);
-  static const char* const order[] = {
-      "__init__",
-      "_log",
-      "_progress",
-      "shutdown",
-      "_wlc_connect",
-      "run_wlc_cmds",
-      "fetch_full_ap_list",
-      "filter_by_site_tag",
-      "filter_by_model_group",
-      "write_filtered_ap_list",
-      "_build_image_download_cmd",
-      "_ap_connect_params",
-      "_ap_send_command",
-      "run_command_interactive",
-      "SpecialCmdCheck",
-      "_poll_one_ap",
-      "run_ap_poller",
-  };
+  std::vector<std::string> bound;
+  for (auto item : ns) bound.push_back(pyglue::utf8(item.first));
   py::dict ordered;
-  for (const char* name : order) {
-    if (ns.contains(name)) ordered[name] = ns[name];
-  }
-  for (auto item : ns) {
-    if (!ordered.contains(item.first)) ordered[item.first] = item.second;
-  }
+  for (const std::string& name : engine_method_order(bound))
+    ordered[name.c_str()] = ns[name.c_str()];
   ctx.bind("SweepCore", make_class("SweepCore", py::tuple(), ordered));
 }
 
@@ -80,17 +66,18 @@ void start_up(py::module_& m) {
   bind_base_dir(ctx);
   py::object base_dir = m.attr("get_app_base_dir")();
   ctx.bind("BASE_DIR", base_dir);
-  py::object confd = base_dir.attr("__truediv__")("confd");
-  py::object data_root = base_dir.attr("__truediv__")("data");
+  py::object confd = base_dir.attr("__truediv__")(py::str(kConfigFolder));
+  py::object data_root = base_dir.attr("__truediv__")(py::str(kDataFolder));
   ctx.bind("CONFD", confd);
   ctx.bind("DATA_ROOT", data_root);
   confd.attr("mkdir")(py::arg("parents") = true, py::arg("exist_ok") = true);
   data_root.attr("mkdir")(py::arg("parents") = true, py::arg("exist_ok") = true);
 
   // 7. Model-number fragments of the APs that the flash check covers.
-  ctx.bind("QCA_PREFIXES",
-           py::make_tuple("9117", "9124", "9130", "9136", "9162", "9163", "9164", "9166", "9167",
-                          "9171", "9172", "9174", "9176", "9178", "9179"));
+  py::tuple fragments(kFlashModelFragments.size());
+  for (std::size_t i = 0; i < fragments.size(); ++i)
+    fragments[i] = py::str(kFlashModelFragments[i]);
+  ctx.bind("QCA_PREFIXES", fragments);
 
   // 8-9. File, path and network helpers; the AP record.
   bind_paths(ctx);
@@ -100,7 +87,7 @@ void start_up(py::module_& m) {
 
   // 10-11. Scrambled secrets.
   ctx.import("base64");
-  ctx.bind("ENC_PREFIX", py::str("ENC::"));
+  ctx.bind("ENC_PREFIX", py::str(kStoredSecretPrefix));
   ctx.bind("_XOR_KEY", py::str(kXorKey));
   bind_scramble(ctx);
 

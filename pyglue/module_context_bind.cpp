@@ -17,6 +17,15 @@ py::object ModuleContext::method(const char* owner, Def def) const {
   return make_function(function_type, module_name, std::move(def));
 }
 
+void ModuleContext::add_method(py::dict& ns, const char* owner, Def def) const {
+  std::string name = def.name;
+  ns[name.c_str()] = method(owner, std::move(def));
+}
+
+Body ModuleContext::with_globals(py::object (*body)(const py::dict&, Args&)) const {
+  return [g = globals, body](Args& a) { return body(g, a); };
+}
+
 void ModuleContext::bind(const char* name, py::handle value) const { module.attr(name) = value; }
 
 py::object ModuleContext::import(const char* name) const {

@@ -27,6 +27,10 @@ struct ModuleContext {
   py::object def(Def def) const;
   /// A method of class `owner` (qualname "owner.name"); the caller puts it in the class namespace.
   py::object method(const char* owner, Def def) const;
+  /// A method of class `owner`, put in the class namespace `ns` under its name.
+  void add_method(py::dict& ns, const char* owner, Def def) const;
+  /// The body of a function that looks module-level names up as it runs: `body(globals, args)`.
+  Body with_globals(py::object (*body)(const py::dict& globals, Args& args)) const;
   /// Binds a module attribute.
   void bind(const char* name, py::handle value) const;
   /// `import name`: binds the runtime module under its name and returns it.

@@ -17,7 +17,18 @@ std::string utf8(py::handle str) {
   return text;
 }
 
-py::str from_utf8(const std::string& text) {
+Utf8View::Utf8View(py::handle str) {
+  Py_ssize_t size = 0;
+  if (const char* data = PyUnicode_AsUTF8AndSize(str.ptr(), &size)) {
+    view_ = std::string_view(data, static_cast<std::size_t>(size));
+    return;
+  }
+  PyErr_Clear();
+  copy_ = utf8(str);
+  view_ = copy_;
+}
+
+py::str from_utf8(std::string_view text) {
   PyObject* obj =
       PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "surrogatepass");
   if (!obj) throw py::error_already_set();

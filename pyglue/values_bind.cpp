@@ -1,4 +1,4 @@
-// pyglue/values_bind.cpp: tuple unpacking, text arguments and the `with` statement.
+// pyglue/values_bind.cpp: the `in` test, tuple unpacking, text arguments and the `with` statement.
 #include "pyglue/values_bind.h"
 
 #include "pyglue/errors_bind.h"
@@ -31,6 +31,12 @@ std::vector<py::object> unpack(py::handle value, std::size_t count) {
     throw py::error_already_set();
   }
   return items;
+}
+
+bool contains(py::handle container, py::handle item) {
+  int found = PySequence_Contains(container.ptr(), item.ptr());
+  if (found < 0) throw py::error_already_set();
+  return found == 1;
 }
 
 std::string require_text(py::handle value, const char* what) {

@@ -1,6 +1,6 @@
 // pyglue/values_bind.h: small Python-faithful steps on values that the glue of both modules
-// repeats: the text form, the truth test, tuple unpacking, text arguments, the line between
-// ordinary errors and the rest, and the `with` statement.
+// repeats: the text form, the truth test, the `in` test, tuple unpacking, text arguments, the line
+// between ordinary errors and the rest, and the `with` statement.
 #pragma once
 
 #include <pybind11/pybind11.h>
@@ -44,6 +44,10 @@ std::vector<py::object> unpack(py::handle value, std::size_t count);
 /// Python's str value of an exact or derived str, as UTF-8; TypeError for anything else,
 /// worded as the runtime words an operation that needs text (`what`).
 std::string require_text(py::handle value, const char* what);
+
+/// Python's `item in container`, with the runtime's error for a container that cannot hold it
+/// (a model that is not text, a key whose lower() gives no str).
+bool contains(py::handle container, py::handle item);
 
 /// Whether a raised Python error is an ordinary one (a subclass of Exception); the others
 /// (KeyboardInterrupt, SystemExit) always pass through the engine's checks and guards.

@@ -9,22 +9,6 @@
 namespace sweep {
 namespace {
 
-/// Runs `use()`, then closes `file` as a `with` block does; an error of `use` wins over one of
-/// close().
-template <typename Use>
-void closing(const py::object& file, Use&& use) {
-  try {
-    use();
-  } catch (...) {
-    try {
-      file.attr("close")();
-    } catch (py::error_already_set&) {
-    }
-    throw;
-  }
-  file.attr("close")();
-}
-
 /// The permission bits of the file at `target`, or nullopt when there is none.
 std::optional<unsigned> existing_mode(const py::object& os, const py::object& target) {
   py::object st;
@@ -75,10 +59,10 @@ void replace_file(const py::object& os, const py::object& target, SaveModes mode
       os.attr("close")(fd);
       throw;
     }
-    closing(file, [&] {
-      fill(file);
-      file.attr("flush")();
-      os.attr("fsync")(file.attr("fileno")());
+    pyglue::with_block(file, [&](const py::object& f) {
+      fill(f);
+      f.attr("flush")();
+      os.attr("fsync")(f.attr("fileno")());
     });
     // Exact bits, whatever the umask took away at creation.
     os.attr("chmod")(tmp, modes.final);
@@ -102,9 +86,9 @@ IniRead read_ini_file(const py::dict& g, const py::object& cfg, const py::object
   py::object file = builtin("open")(path, py::arg("encoding") = "utf-8-sig");
   py::object missing_header = global(g, "configparser").attr("MissingSectionHeaderError");
   IniRead result = IniRead::ini;
-  closing(file, [&] {
+  pyglue::with_block(file, [&](const py::object& f) {
     try {
-      cfg.attr("read_file")(file, py::arg("source") = path);
+      cfg.attr("read_file")(f, py::arg("source") = path);
     } catch (py::error_already_set& e) {
       if (!e.matches(missing_header)) throw;
       result = IniRead::legacy;
@@ -117,22 +101,24 @@ py::str read_legacy_text(const py::object& path) {
   py::object file =
       builtin("open")(path, "r", py::arg("encoding") = "utf-8-sig", py::arg("errors") = "ignore");
   py::object text;
-  closing(file, [&] { text = file.attr("read")(); });
+  pyglue::with_block(file, [&](const py::object& f) { text = f.attr("read")(); });
   return text;
 }
 
 void keep_legacy_backup(const py::dict& g, const py::object& path) {
   py::object os = global(g, "os");
   py::object backup =
-      os.attr("path").attr("realpath")(path + pyglue::from_utf8(std::string(kLegacyBackupSuffix)));
+      os.attr("path").attr("realpath")(path + pyglue::from_utf8(kLegacyBackupSuffix));
   py::object times = os.attr("stat")(path);
   // The legacy file holds its passwords in plain text: the backup is the owner's alone, also when
   // it replaces an older backup that was not.
-  replace_file(
-      os, backup, {kOwnerOnlyMode, kOwnerOnlyMode}, Content::bytes, [&](const py::object& file) {
-        py::object source = builtin("open")(path, "rb");
-        closing(source, [&] { py::module_::import("shutil").attr("copyfileobj")(source, file); });
-      });
+  replace_file(os, backup, {kOwnerOnlyMode, kOwnerOnlyMode}, Content::bytes,
+               [&](const py::object& file) {
+                 py::object source = builtin("open")(path, "rb");
+                 pyglue::with_block(source, [&](const py::object& src) {
+                   py::module_::import("shutil").attr("copyfileobj")(src, file);
+                 });
+               });
   // The backup tells when the legacy file was last changed, as a copy with its times does.
   os.attr("utime")(
       backup, py::arg("ns") = py::make_tuple(times.attr("st_atime_ns"), times.attr("st_mtime_ns")));

@@ -41,6 +41,36 @@ Settings read_settings(std::string_view text, const pyexact::text::UnicodeDb& db
 
 }  // namespace
 
+const char* const kIniStoreDoc =
+    "\n"
+    "    Backward compatible config loader.\n"
+    "\n"
+    "    Supports:\n"
+    "      1) INI sections: [WLC], [AP], [FTP]\n"
+    "      2) Legacy 'key: value' flat file (auto-converted)\n"
+    "    ";
+
+bool add_missing_defaults(const StoreParser& parser) {
+  bool added = false;
+  for (std::string_view section : kStoreSections) {
+    if (parser.has_section(section)) continue;
+    parser.add_section(section);
+    added = true;
+  }
+  // Asked after the sections are added: the key may come from the parser's DEFAULT section.
+  if (!parser.has_option(kScpPortDefault.section, kScpPortDefault.key)) {
+    parser.set(kScpPortDefault);
+    added = true;
+  }
+  return added;
+}
+
+bool rename_old_key(const StoreParser& parser, const KeyRename& rename) {
+  if (!parser.has_option(rename.section, rename.old_key)) return false;
+  parser.rename(rename);
+  return true;
+}
+
 std::vector<LegacySection> convert_legacy_config(std::string_view text,
                                                  const pyexact::text::UnicodeDb& db) {
   const Settings settings = read_settings(text, db);
@@ -63,8 +93,6 @@ SaveModes save_modes(std::optional<unsigned> existing) {
   if (!existing) return {kOwnerOnlyMode, kOwnerOnlyMode};
   return {*existing & kOwnerOnlyMode, *existing};
 }
-
-std::string legacy_backup_path(std::string_view path) { return std::string(path) + ".legacy.bak"; }
 
 unsigned permission_bits(unsigned long st_mode) { return st_mode & 07777u; }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +32,29 @@ struct KeyRename {
 
 /// The old name of the controller address key, renamed when a store opens a file that holds it.
 inline constexpr KeyRename kControllerAddressRename = {"WLC", "wlcipaddr", "wlc_ip"};
+
+/// The docstring of IniStore.
+extern const char* const kIniStoreDoc;
+
+/// The steps of the store's ConfigParser that its rules take, each the parser's method of the
+/// same name (set takes the value as text; rename sets the new key to the old one's value and
+/// removes the old key).
+struct StoreParser {
+  std::function<bool(std::string_view section)> has_section;
+  std::function<void(std::string_view section)> add_section;
+  std::function<bool(std::string_view section, std::string_view key)> has_option;
+  std::function<void(const Setting& setting)> set;
+  std::function<void(const KeyRename& rename)> rename;
+};
+
+/// Adds the sections of kStoreSections that the parser lacks, in their order, and then
+/// kScpPortDefault when its section lacks the key. Whether anything was added: the store then
+/// saves.
+bool add_missing_defaults(const StoreParser& parser);
+
+/// Renames the key when the parser holds it under its old name. Whether it did: the store then
+/// saves.
+bool rename_old_key(const StoreParser& parser, const KeyRename& rename);
 
 struct LegacySection {
   std::string name;

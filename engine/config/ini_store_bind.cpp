@@ -13,24 +13,10 @@ namespace sweep {
 namespace {
 
 using pyglue::Args;
+using pyglue::from_utf8;
 using pyglue::Kind;
 
 constexpr const char* kOwner = "IniStore";
-constexpr const char* kDoc =
-    "\n"
-    "    Backward compatible config loader.\n"
-    "\n"
-    "    Supports:\n"
-    "      1) INI sections: [WLC], [AP], [FTP]\n"
-    "      2) Legacy 'key: value' flat file (auto-converted)\n"
-    "    ";
-
-/// Python's `item in container`.
-bool contains(py::handle container, py::handle item) {
-  int found = PySequence_Contains(container.ptr(), item.ptr());
-  if (found < 0) throw py::error_already_set();
-  return found == 1;
-}
 
 /// `key.lower()` contains a secret marker; a key that is not an exact str answers (or fails)
 /// through its own lower() and `in`, as in Python.
@@ -38,7 +24,7 @@ bool is_secret(py::handle key) {
   if (PyUnicode_CheckExact(key.ptr())) return is_secret_key(pyglue::utf8(key));
   py::object lowered = key.attr("lower")();
   for (std::string_view marker : kSecretKeyMarkers) {
-    if (contains(lowered, pyglue::from_utf8(std::string(marker)))) return true;
+    if (pyglue::contains(lowered, from_utf8(marker))) return true;
   }
   return false;
 }
@@ -53,19 +39,26 @@ py::object stored_value(const py::dict& g, py::handle key, py::object val) {
 /// `in` counts the parser's DEFAULT section as present, so a value set there becomes a default
 /// instead of failing in add_section().
 void add_section_if_missing(const py::object& cfg, py::handle sec) {
-  if (!contains(cfg, sec)) cfg.attr("add_section")(sec);
+  if (!pyglue::contains(cfg, sec)) cfg.attr("add_section")(sec);
 }
 
-py::str to_str(std::string_view text) { return pyglue::from_utf8(std::string(text)); }
-
-/// The renamed key takes the value of its old name, which goes.
-void rename_key(const py::object& self, const KeyRename& rename) {
-  py::object cfg = self.attr("cfg");
-  py::str section = to_str(rename.section), old_key = to_str(rename.old_key);
-  if (!py::bool_(cfg.attr("has_option")(section, old_key))) return;
-  cfg.attr("set")(section, to_str(rename.new_key), cfg.attr("get")(section, old_key));
-  cfg.attr("remove_option")(section, old_key);
-  self.attr("save")();
+/// The store's rules working on the ConfigParser `cfg`.
+StoreParser parser_of(const py::object& cfg) {
+  return {
+      [cfg](std::string_view sec) { return truthy(cfg.attr("has_section")(from_utf8(sec))); },
+      [cfg](std::string_view sec) { cfg.attr("add_section")(from_utf8(sec)); },
+      [cfg](std::string_view sec, std::string_view key) {
+        return truthy(cfg.attr("has_option")(from_utf8(sec), from_utf8(key)));
+      },
+      [cfg](const Setting& s) {
+        cfg.attr("set")(from_utf8(s.section), from_utf8(s.key), from_utf8(s.value));
+      },
+      [cfg](const KeyRename& r) {
+        py::str section = from_utf8(r.section), old_key = from_utf8(r.old_key);
+        cfg.attr("set")(section, from_utf8(r.new_key), cfg.attr("get")(section, old_key));
+        cfg.attr("remove_option")(section, old_key);
+      },
+  };
 }
 
 py::object init(const py::dict& g, Args& a) {
@@ -79,7 +72,7 @@ py::object init(const py::dict& g, Args& a) {
     }
   }
   self.attr("_ensure_defaults")();
-  rename_key(self, kControllerAddressRename);
+  if (rename_old_key(parser_of(self.attr("cfg")), kControllerAddressRename)) self.attr("save")();
   return py::none();
 }
 
@@ -95,29 +88,18 @@ py::object convert_legacy_to_ini(const py::dict& g, Args& a) {
   for (const LegacySection& section : sections) {
     py::dict entries;
     for (const auto& [key, value] : section.entries) {
-      entries[to_str(key)] = to_str(value);
+      entries[from_utf8(key)] = from_utf8(value);
     }
     // Item assignment replaces the section's content, keeping its place among the sections.
-    cfg[to_str(section.name)] = entries;
+    cfg[from_utf8(section.name)] = entries;
   }
   self.attr("save")();
   return py::none();
 }
 
 py::object ensure_defaults(Args& a) {
-  py::object self = a[0], cfg = self.attr("cfg");
-  bool added = false;
-  for (std::string_view sec : kStoreSections) {
-    if (py::bool_(cfg.attr("has_section")(to_str(sec)))) continue;
-    cfg.attr("add_section")(to_str(sec));
-    added = true;
-  }
-  const Setting& fallback = kScpPortDefault;
-  if (!py::bool_(cfg.attr("has_option")(to_str(fallback.section), to_str(fallback.key)))) {
-    cfg.attr("set")(to_str(fallback.section), to_str(fallback.key), to_str(fallback.value));
-    added = true;
-  }
-  if (added) self.attr("save")();
+  py::object self = a[0];
+  if (add_missing_defaults(parser_of(self.attr("cfg")))) self.attr("save")();
   return py::none();
 }
 
@@ -154,37 +136,27 @@ py::object bulk_set(const py::dict& g, Args& a) {
 }  // namespace
 
 void bind_ini_store(const ModuleContext& ctx) {
-  const py::dict g = ctx.globals;
   auto self = [] { return pyglue::arg("self"); };
   auto text = [](const char* name) { return pyglue::arg(name, Kind::str); };
   py::dict ns;
-  ns["__doc__"] = kDoc;
-  ns["__init__"] =
-      ctx.method(kOwner, {"__init__", {self(), text("path")}, std::nullopt, [g](Args& a) {
-                            return sweep::init(g, a);
-                          }});
-  ns["_convert_legacy_to_ini"] =
-      ctx.method(kOwner, {"_convert_legacy_to_ini", {self()}, std::nullopt, [g](Args& a) {
-                            return convert_legacy_to_ini(g, a);
-                          }});
-  ns["_ensure_defaults"] =
-      ctx.method(kOwner, {"_ensure_defaults", {self()}, std::nullopt, ensure_defaults});
-  ns["save"] =
-      ctx.method(kOwner, {"save", {self()}, std::nullopt, [g](Args& a) { return save(g, a); }});
-  ns["get"] = ctx.method(
-      kOwner, {"get",
-               {self(), text("sec"), text("key"), text("default").defaults_to(py::str(""))},
-               "str",
-               [g](Args& a) { return get(g, a); }});
-  ns["set"] = ctx.method(
-      kOwner, {"set", {self(), text("sec"), text("key"), text("val")}, std::nullopt, [g](Args& a) {
-                 return set(g, a);
-               }});
-  ns["bulk_set"] = ctx.method(
-      kOwner, {"bulk_set",
-               {self(), text("sec"), pyglue::arg("mapping", Kind::dict, "Dict[str, str]")},
-               std::nullopt,
-               [g](Args& a) { return bulk_set(g, a); }});
+  ns["__doc__"] = kIniStoreDoc;
+  auto add = [&](pyglue::Def def) { ctx.add_method(ns, kOwner, std::move(def)); };
+  add({"__init__", {self(), text("path")}, std::nullopt, ctx.with_globals(init)});
+  add({"_convert_legacy_to_ini", {self()}, std::nullopt, ctx.with_globals(convert_legacy_to_ini)});
+  add({"_ensure_defaults", {self()}, std::nullopt, ensure_defaults});
+  add({"save", {self()}, std::nullopt, ctx.with_globals(save)});
+  add({"get",
+       {self(), text("sec"), text("key"), text("default").defaults_to(py::str(""))},
+       "str",
+       ctx.with_globals(get)});
+  add({"set",
+       {self(), text("sec"), text("key"), text("val")},
+       std::nullopt,
+       ctx.with_globals(set)});
+  add({"bulk_set",
+       {self(), text("sec"), pyglue::arg("mapping", Kind::dict, "Dict[str, str]")},
+       std::nullopt,
+       ctx.with_globals(bulk_set)});
   ctx.bind(kOwner, make_class(kOwner, py::tuple(), ns));
 }
 

@@ -32,7 +32,7 @@ py::object utf8_encoded(const py::object& text) { return text.attr("encode")("ut
 
 py::object encrypt_value(const py::dict& g, Args& a) {
   const py::object& val = a[0];
-  if (PyUnicode_GET_LENGTH(val.ptr()) == 0) return val;
+  if (!truthy(val)) return val;
   py::object combined =
       global(g, "_xor_bytes")(utf8_encoded(val), utf8_encoded(global(g, "_XOR_KEY")));
   py::object body = global(g, "base64").attr("b64encode")(combined).attr("decode")("ascii");
@@ -42,9 +42,7 @@ py::object encrypt_value(const py::dict& g, Args& a) {
 py::object decrypt_value(const py::dict& g, Args& a) {
   const py::object& val = a[0];
   py::object prefix = global(g, "ENC_PREFIX");
-  if (PyUnicode_GET_LENGTH(val.ptr()) == 0 || !py::bool_(val.attr("startswith")(prefix))) {
-    return val;
-  }
+  if (!truthy(val) || !truthy(val.attr("startswith")(prefix))) return val;
   try {
     py::object body = val[py::slice(py::int_(py::len(prefix)), py::none(), py::none())];
     // b64decode's default mode drops characters outside the alphabet and fails on bad padding.
@@ -61,16 +59,13 @@ py::object decrypt_value(const py::dict& g, Args& a) {
 }  // namespace
 
 void bind_scramble(const ModuleContext& ctx) {
+  auto val = [] { return pyglue::arg("val", Kind::str); };
   ctx.def({"_xor_bytes",
            {pyglue::arg("data", Kind::bytes), pyglue::arg("key", Kind::bytes)},
            "bytes",
            xor_bytes});
-  ctx.def({"encrypt_value", {pyglue::arg("val", Kind::str)}, "str", [g = ctx.globals](Args& a) {
-             return encrypt_value(g, a);
-           }});
-  ctx.def({"decrypt_value", {pyglue::arg("val", Kind::str)}, "str", [g = ctx.globals](Args& a) {
-             return decrypt_value(g, a);
-           }});
+  ctx.def({"encrypt_value", {val()}, "str", ctx.with_globals(encrypt_value)});
+  ctx.def({"decrypt_value", {val()}, "str", ctx.with_globals(decrypt_value)});
 }
 
 }  // namespace sweep

@@ -1,18 +1,14 @@
 // engine/config/secrets.cpp: secrets in the configuration.
 #include "engine/config/secrets.h"
 
+#include "pyexact/text.h"
+
 namespace sweep {
 
 bool is_secret_key(std::string_view key) {
-  // Folding ASCII letters alone gives str.lower()'s answer here: the only non-ASCII characters
-  // whose lower case holds ASCII letters are U+0130 ("i" + U+0307) and U+212A ("k"), and neither
-  // "i" nor "k" occurs in a marker. Other bytes stay as they are and can match no marker.
-  std::string lowered(key);
-  for (char& c : lowered) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  // No marker holds a "k" or ends in "i", as contains_lowered asks.
   for (std::string_view marker : kSecretKeyMarkers) {
-    if (lowered.find(marker) != std::string::npos) return true;
+    if (pyexact::text::contains_lowered(key, marker)) return true;
   }
   return false;
 }

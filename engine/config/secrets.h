@@ -9,6 +9,9 @@
 
 namespace sweep {
 
+/// The start of a secret's stored form (ENC_PREFIX at start-up).
+inline constexpr std::string_view kStoredSecretPrefix = "ENC::";
+
 /// A key holds a secret when its lower-case form contains one of these anywhere.
 inline constexpr std::array<std::string_view, 3> kSecretKeyMarkers = {"pasw", "password", "enable"};
 

@@ -45,11 +45,11 @@ py::object fetch_full_ap_list(const py::dict& g, Args& a) {
 }  // namespace
 
 void bind_inventory(const ModuleContext& ctx, py::dict& ns) {
-  ns["fetch_full_ap_list"] = ctx.method(
-      kOwner,
-      {"fetch_full_ap_list", {pyglue::arg("self")}, "List[ApRow]", [g = ctx.globals](Args& a) {
-         return fetch_full_ap_list(g, a);
-       }});
+  ctx.add_method(ns, kOwner,
+                 {"fetch_full_ap_list",
+                  {pyglue::arg("self")},
+                  "List[ApRow]",
+                  ctx.with_globals(fetch_full_ap_list)});
 }
 
 }  // namespace sweep

@@ -5,6 +5,7 @@
 #include "engine/frame/ap_rows_bind.h"
 #include "engine/messages.h"
 #include "engine/module_bind.h"
+#include "pyglue/errors_bind.h"
 #include "pyglue/text_bind.h"
 
 namespace sweep {
@@ -14,11 +15,6 @@ using pyglue::Args;
 using pyglue::Kind;
 
 constexpr const char* kOwner = "SweepCore";
-
-[[noreturn]] void raise_value_error(const std::string& message) {
-  py::set_error(PyExc_ValueError, pyglue::from_utf8(message));
-  throw py::error_already_set();
-}
 
 /// The rows whose names the controller listed, in the controller's order, now carrying the tag.
 py::list tag_rows(const py::list& full_rows, const py::list& names, const py::str& site_tag) {
@@ -41,7 +37,7 @@ py::object filter_by_site_tag(const py::dict& g, Args& a) {
   const std::string tag = pyglue::utf8(site_tag);
   // The tag is typed into the controller's command line: refused before any session.
   if (auto refusal = controller::site_tag_refusal(tag, pyglue::python_unicode_db())) {
-    raise_value_error(*refusal);
+    pyglue::raise(PyExc_ValueError, pyglue::from_utf8(*refusal));
   }
   self.attr("_log")(pyglue::from_utf8(messages::filter_by_site_tag_starting(tag)));
   py::object conn = self.attr("_wlc_connect")();
@@ -53,13 +49,13 @@ py::object filter_by_site_tag(const py::dict& g, Args& a) {
   conn.attr("disconnect")();
   py::list names = parse.attr("parse_ap_names_from_tag_summary")(filtered, site_tag);
   if (names.empty()) {
-    raise_value_error(full_rows.empty() ? messages::wlc_has_no_aps()
-                                        : messages::unknown_site_tag(tag));
+    pyglue::raise(PyExc_ValueError,
+                  pyglue::from_utf8(full_rows.empty() ? messages::wlc_has_no_aps()
+                                                      : messages::unknown_site_tag(tag)));
   }
-  global(g, "_safe_write_append")(
-      global(g, "os").attr("path").attr("join")(self.attr("data_dir"),
-                                                pyglue::from_utf8(std::string(kTagListFile))),
-      filtered + py::str("\n"));
+  global(g, "_safe_write_append")(global(g, "os").attr("path").attr("join")(
+                                      self.attr("data_dir"), pyglue::from_utf8(kTagListFile)),
+                                  filtered + py::str("\n"));
   return py::make_tuple(tag_rows(full_rows, names, site_tag), total);
 }
 
@@ -72,10 +68,7 @@ py::object filter_by_model_group(Args& a) {
   for (py::handle row : full_rows) {
     for (std::string_view number : *numbers) {
       // The `in` test of the runtime: a model that is not text raises TypeError.
-      int found = PySequence_Contains(row.attr("model").ptr(),
-                                      pyglue::from_utf8(std::string(number)).ptr());
-      if (found < 0) throw py::error_already_set();
-      if (found) {
+      if (pyglue::contains(row.attr("model"), pyglue::from_utf8(number))) {
         chosen.append(row);
         break;
       }
@@ -99,22 +92,21 @@ py::object write_filtered_ap_list(const py::dict& g, Args& a) {
 }  // namespace
 
 void bind_selection(const ModuleContext& ctx, py::dict& ns) {
+  auto self = [] { return pyglue::arg("self"); };
   auto rows = [](const char* name) { return pyglue::arg(name, Kind::list, "List[ApRow]"); };
-  ns["filter_by_site_tag"] = ctx.method(
-      kOwner, {"filter_by_site_tag",
-               {pyglue::arg("self"), rows("full_rows"), pyglue::arg("site_tag", Kind::str)},
-               std::nullopt,
-               [g = ctx.globals](Args& a) { return filter_by_site_tag(g, a); }});
-  ns["filter_by_model_group"] = ctx.method(kOwner, {"filter_by_model_group",
-                                                    {pyglue::arg("self"), rows("full_rows"),
-                                                     pyglue::arg("model_group_label", Kind::str)},
-                                                    "List[ApRow]",
-                                                    filter_by_model_group});
-  ns["write_filtered_ap_list"] =
-      ctx.method(kOwner, {"write_filtered_ap_list",
-                          {pyglue::arg("self"), rows("rows")},
-                          "str",
-                          [g = ctx.globals](Args& a) { return write_filtered_ap_list(g, a); }});
+  auto add = [&](pyglue::Def def) { ctx.add_method(ns, kOwner, std::move(def)); };
+  add({"filter_by_site_tag",
+       {self(), rows("full_rows"), pyglue::arg("site_tag", Kind::str)},
+       std::nullopt,
+       ctx.with_globals(filter_by_site_tag)});
+  add({"filter_by_model_group",
+       {self(), rows("full_rows"), pyglue::arg("model_group_label", Kind::str)},
+       "List[ApRow]",
+       filter_by_model_group});
+  add({"write_filtered_ap_list",
+       {self(), rows("rows")},
+       "str",
+       ctx.with_globals(write_filtered_ap_list)});
 }
 
 }  // namespace sweep

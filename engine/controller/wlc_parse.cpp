@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "engine/frame/net_checks.h"
@@ -171,6 +172,18 @@ std::optional<std::string> site_tag_refusal(std::string_view site_tag,
   if (has_control_character(site_tag)) return messages::site_tag_has_control_character();
   if (site_tag_words(site_tag, db).empty()) return messages::site_tag_is_empty();
   return std::nullopt;
+}
+
+ModelIndex distinct_models(const std::vector<ApLine>& lines) {
+  ModelIndex index;
+  std::unordered_map<std::string_view, std::size_t> seen;
+  index.of_line.reserve(lines.size());
+  for (const ApLine& line : lines) {
+    auto [at, added] = seen.try_emplace(line.model, index.models.size());
+    if (added) index.models.push_back(line.model);
+    index.of_line.push_back(at->second);
+  }
+  return index;
 }
 
 }  // namespace sweep::controller

@@ -33,6 +33,14 @@ struct ApLine {
   std::string_view ip, model, name;
 };
 
+/// The distinct models of AP lines in first-seen order, and for each line the index of its model
+/// there: a controller has a few models for thousands of APs, so one model text is made per model.
+struct ModelIndex {
+  std::vector<std::string_view> models;
+  std::vector<std::size_t> of_line;
+};
+ModelIndex distinct_models(const std::vector<ApLine>& lines);
+
 /// A controller command whose output a parser reads, and its longest wait in seconds.
 struct Query {
   std::string_view command;

@@ -2,6 +2,7 @@
 // fragments, a model group's numbers) and the lines that list rows in the AP list files.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,11 @@ inline constexpr std::string_view kFullListFile = "ap_ip_list_all.txt";
 inline constexpr std::string_view kFilteredListFile = "ap_ip_list.txt";
 /// The run folder's record of every site-tag query: the filtered tag summaries, one after another.
 inline constexpr std::string_view kTagListFile = "aplist_tag.txt";
+
+/// The model-number fragments of the APs that the flash check covers (QCA_PREFIXES at start-up).
+inline constexpr std::array<std::string_view, 15> kFlashModelFragments = {
+    "9117", "9124", "9130", "9136", "9162", "9163", "9164", "9166",
+    "9167", "9171", "9172", "9174", "9176", "9178", "9179"};
 
 /// Whether the upper-cased model holds one of the model-number fragments (QCA_PREFIXES) anywhere.
 bool matches_any_fragment(std::string_view upper_model, const std::vector<std::string>& fragments);

@@ -9,15 +9,12 @@ namespace sweep {
 namespace {
 
 void write_ap_list_file(const py::object& path, const std::vector<std::string>& lines) {
-  py::object file = builtin("open")(path, "w", py::arg("encoding") = "utf-8");
-  try {
-    for (const std::string& line : lines) file.attr("write")(pyglue::from_utf8(line));
-  } catch (...) {
-    // The write's error is the one to report; a failing close behind it adds nothing.
-    ignoring_ordinary_errors([&] { file.attr("close")(); });
-    throw;
-  }
-  file.attr("close")();
+  pyglue::with_block(builtin("open")(path, "w", py::arg("encoding") = "utf-8"),
+                     [&](const py::object& file) {
+                       for (const std::string& line : lines) {
+                         file.attr("write")(pyglue::from_utf8(line));
+                       }
+                     });
 }
 
 }  // namespace
@@ -25,11 +22,8 @@ void write_ap_list_file(const py::object& path, const std::vector<std::string>& 
 std::vector<std::string> model_fragments(const py::dict& g) {
   std::vector<std::string> fragments;
   for (py::handle fragment : global(g, "QCA_PREFIXES")) {
-    if (!PyUnicode_Check(fragment.ptr())) {
-      PyErr_Format(PyExc_TypeError, "'in <string>' requires string as left operand, not %s",
-                   Py_TYPE(fragment.ptr())->tp_name);
-      throw py::error_already_set();
-    }
+    // A fragment that is not text fails as `fragment in model` does, with the runtime's error.
+    if (!PyUnicode_Check(fragment.ptr())) pyglue::contains(py::str(), fragment);
     fragments.push_back(pyglue::utf8(fragment));
   }
   return fragments;
@@ -48,7 +42,7 @@ py::list flash_models_only(const py::dict& g, const py::list& rows) {
 py::object write_ap_list(const py::dict& g, const py::object& engine, std::string_view name,
                          const std::vector<std::string>& lines) {
   py::object join = global(g, "os").attr("path").attr("join");
-  py::str file_name = pyglue::from_utf8(std::string(name));
+  py::str file_name = pyglue::from_utf8(name);
   py::object path = join(global(g, "CONFD"), file_name);
   write_ap_list_file(path, lines);
   write_ap_list_file(join(engine.attr("data_dir"), file_name), lines);

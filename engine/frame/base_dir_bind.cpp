@@ -5,15 +5,7 @@
 namespace sweep {
 namespace {
 
-constexpr const char* kBaseDirDoc =
-    "\n"
-    "    Returns base directory where:\n"
-    "    - AirtraceGUI.app lives (macOS)\n"
-    "    - AirtraceGUI.exe lives (Windows)\n"
-    "    - script folder when running source\n"
-    "    ";
-
-py::object get_app_base_dir(const py::dict& g) {
+py::object get_app_base_dir(const py::dict& g, pyglue::Args&) {
   py::object sys = global(g, "sys");
   py::object path_type = global(g, "Path");
   if (py::bool_(py::getattr(sys, "frozen", py::bool_(false)))) {
@@ -32,11 +24,7 @@ py::object get_app_base_dir(const py::dict& g) {
 }  // namespace
 
 void bind_base_dir(const ModuleContext& ctx) {
-  ctx.def({"get_app_base_dir",
-           {},
-           std::nullopt,
-           [g = ctx.globals](pyglue::Args&) { return get_app_base_dir(g); },
-           kBaseDirDoc});
+  ctx.def({"get_app_base_dir", {}, std::nullopt, ctx.with_globals(get_app_base_dir), kBaseDirDoc});
 }
 
 }  // namespace sweep

@@ -41,7 +41,7 @@ void bind_net_checks(const ModuleContext& ctx) {
            {pyglue::arg("ip"), pyglue::arg("port").defaults_to(py::int_(22)),
             pyglue::arg("timeout").defaults_to(py::int_(5))},
            std::nullopt,
-           [g = ctx.globals](Args& a) { return ssh_port_open(g, a); }});
+           ctx.with_globals(ssh_port_open)});
 }
 
 }  // namespace sweep

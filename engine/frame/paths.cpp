@@ -18,6 +18,14 @@ std::string zero_padded(long value, int width) {
 
 }  // namespace
 
+const char* const kBaseDirDoc =
+    "\n"
+    "    Returns base directory where:\n"
+    "    - AirtraceGUI.app lives (macOS)\n"
+    "    - AirtraceGUI.exe lives (Windows)\n"
+    "    - script folder when running source\n"
+    "    ";
+
 std::optional<std::size_t> bundle_base_ancestor(std::string_view folder_name,
                                                 std::string_view parent_name,
                                                 std::size_t ancestors) {

@@ -12,6 +12,14 @@
 
 namespace sweep {
 
+/// The folders below the base directory: the configuration (CONFD) and the runs' data
+/// (DATA_ROOT).
+inline constexpr std::string_view kConfigFolder = "confd";
+inline constexpr std::string_view kDataFolder = "data";
+
+/// The docstring of get_app_base_dir.
+extern const char* const kBaseDirDoc;
+
 /// Which ancestor of a packaged executable is the base directory, given the names of the folder
 /// that holds it and of the folder above, and how many ancestors it has: inside an application
 /// bundle (".../Tool.app/Contents/MacOS/Tool", names compared case-sensitively) the folder that

@@ -20,28 +20,18 @@ py::object ensure_dir(const py::dict& g, Args& a) {
   return a[0];
 }
 
-py::object today_data_dir(const py::dict& g) { return py::str(make_today_folder(g)); }
+py::object today_data_dir(const py::dict& g, Args&) { return py::str(make_today_folder(g)); }
 
 /// Appends `text` to the file in text mode, so the platform's line ends apply and characters
 /// that UTF-8 cannot carry (lone surrogates) are dropped.
 py::object safe_write_append(const py::dict& g, Args& a) {
   py::object path = global(g, "Path")(a[0]);
   make_folders(path.attr("parent"));
-  py::object file =
-      builtin("open")(path, "a", py::arg("encoding") = "utf-8", py::arg("errors") = "ignore");
-  // The with-statement: the file is closed also when the write fails, and an error of the close
-  // itself (a full disk shows there) is not lost.
-  py::object stream = file.attr("__enter__")();
-  try {
-    stream.attr("write")(a[1]);
-  } catch (py::error_already_set& e) {
-    auto or_none = [](py::handle h) {
-      return h ? py::reinterpret_borrow<py::object>(h) : py::none();
-    };
-    if (!py::bool_(file.attr("__exit__")(e.type(), e.value(), or_none(e.trace())))) throw;
-    return py::none();
-  }
-  file.attr("__exit__")(py::none(), py::none(), py::none());
+  // The file is closed also when the write fails, and an error of the close itself (a full disk
+  // shows there) is not lost.
+  pyglue::with_block(
+      builtin("open")(path, "a", py::arg("encoding") = "utf-8", py::arg("errors") = "ignore"),
+      [&](const py::object& file) { file.attr("write")(a[1]); });
   return py::none();
 }
 
@@ -64,15 +54,13 @@ py::object make_today_folder(const py::dict& g) {
 }
 
 void bind_paths(const ModuleContext& ctx) {
-  const py::dict& g = ctx.globals;
-  ctx.def({"ensure_dir", {pyglue::arg("path", pyglue::Kind::str)}, "str", [g](Args& a) {
-             return ensure_dir(g, a);
-           }});
-  ctx.def({"today_data_dir", {}, "str", [g](Args&) { return today_data_dir(g); }});
+  auto text = [](const char* name) { return pyglue::arg(name, pyglue::Kind::str); };
+  ctx.def({"ensure_dir", {text("path")}, "str", ctx.with_globals(ensure_dir)});
+  ctx.def({"today_data_dir", {}, "str", ctx.with_globals(today_data_dir)});
   ctx.def({"_safe_write_append",
-           {pyglue::arg("path"), pyglue::arg("text", pyglue::Kind::str)},
+           {pyglue::arg("path"), text("text")},
            std::nullopt,
-           [g](Args& a) { return safe_write_append(g, a); }});
+           ctx.with_globals(safe_write_append)});
 }
 
 // Start-up defines _safe_filename after the other helpers, so it has its own entry point.

@@ -49,6 +49,38 @@ class TestRunFolderNumbering:
     def test_shutdown_ends_sessions_side_by_side_up_to_32(self, sessions, threads):
         assert probe.session_ending_threads(sessions) == threads
 
+    @pytest.mark.parametrize(
+        ("items", "failures", "taken", "first"),
+        [
+            (0, [], [], None),
+            (3, [], [0, 1, 2], None),
+            (2, ["first", "second"], [0, 1], "first"),
+        ],
+    )
+    def test_shutdown_hands_out_each_session_once_and_keeps_the_first_error(
+        self, items, failures, taken, first
+    ):
+        assert probe.shared_work_hand_out(items, failures) == (taken, first)
+
+
+class TestEngineClass:
+    @pytest.mark.parametrize(
+        ("bound", "ordered"),
+        [
+            (
+                ["run_ap_poller", "shutdown", "__init__", "_log"],
+                ["__init__", "_log", "shutdown", "run_ap_poller"],
+            ),
+            (
+                ["extra", "_progress", "other", "__init__"],
+                ["__init__", "_progress", "extra", "other"],
+            ),
+            ([], []),
+        ],
+    )
+    def test_methods_in_their_order_of_definition_then_the_rest(self, bound, ordered):
+        assert probe.engine_method_order(bound) == ordered
+
 
 class TestPaths:
     @pytest.mark.parametrize(
@@ -143,6 +175,35 @@ class TestConfigurationStore:
         assert probe.is_secret_key(key) is secret
 
     @pytest.mark.parametrize(
+        ("sections", "options", "steps", "added", "renamed"),
+        [
+            (
+                [],
+                [],
+                [
+                    ("add_section", "WLC"),
+                    ("add_section", "AP"),
+                    ("add_section", "FTP"),
+                    ("set", "FTP", "scp_port", "22"),
+                ],
+                True,
+                False,
+            ),
+            (["WLC", "FTP"], [("FTP", "scp_port")], [("add_section", "AP")], True, False),
+            (
+                ["WLC", "AP", "FTP"],
+                [("FTP", "scp_port"), ("WLC", "wlcipaddr")],
+                [("rename", "WLC", "wlcipaddr", "wlc_ip")],
+                False,
+                True,
+            ),
+            (["WLC", "AP", "FTP"], [("FTP", "scp_port"), ("WLC", "wlc_ip")], [], False, False),
+        ],
+    )
+    def test_defaults_and_the_old_address_key(self, sections, options, steps, added, renamed):
+        assert probe.store_defaults(sections, options) == (steps, added, renamed)
+
+    @pytest.mark.parametrize(
         ("existing", "modes"),
         [
             (None, (0o600, 0o600)),
@@ -187,6 +248,20 @@ class TestControllerRules:
     )
     def test_model_group_numbers(self, label, numbers):
         assert probe.model_group_numbers(label) == numbers
+
+    @pytest.mark.parametrize(
+        ("models", "distinct", "of_line"),
+        [
+            ([], [], []),
+            (
+                ["C9130AXI", "C9120", "C9130AXI", "\udcff"],
+                ["C9130AXI", "C9120", "\udcff"],
+                [0, 1, 0, 2],
+            ),
+        ],
+    )
+    def test_one_model_text_per_distinct_model(self, models, distinct, of_line):
+        assert probe.distinct_models(models) == (distinct, of_line)
 
     @pytest.mark.parametrize(
         ("tag", "refusal"),

@@ -38,6 +38,25 @@ void bind_config_controller_probe(py::module_& m) {
         [](py::str name) { return text_or_none(sweep::run_number_text(utf8(name))); });
   m.def("next_run_number", [](py::list numbers) { return sweep::next_run_number(texts(numbers)); });
   m.def("session_ending_threads", &sweep::session_ending_threads);
+  m.def("engine_method_order",
+        [](py::list bound) { return sweep::engine_method_order(texts(bound)); });
+  m.def("shared_work_hand_out", [](std::size_t items, py::list failures) {
+    // Takes every item on this thread; offers the errors in turn and answers the one kept.
+    sweep::SharedWork work(items);
+    py::list taken;
+    while (auto i = work.take()) taken.append(*i);
+    for (py::handle failure : failures)
+      work.fail(std::make_exception_ptr(std::runtime_error(utf8(failure))));
+    py::object first = py::none();
+    if (std::exception_ptr failure = work.first_failure()) {
+      try {
+        std::rethrow_exception(failure);
+      } catch (const std::runtime_error& e) {
+        first = py::str(e.what());
+      }
+    }
+    return py::make_tuple(taken, first);
+  });
   m.def("bundle_base_ancestor", [](py::str folder, py::str parent, std::size_t ancestors) {
     return sweep::bundle_base_ancestor(utf8(folder), utf8(parent), ancestors);
   });
@@ -53,6 +72,33 @@ void bind_config_controller_probe(py::module_& m) {
     return sections;
   });
   m.def("is_secret_key", [](py::str key) { return sweep::is_secret_key(utf8(key)); });
+  m.def("store_defaults", [](py::list sections, py::list options) {
+    // A parser holding `sections` and the (section, key) `options`; answers what the rules did to
+    // it, step by step, and whether the store saves after either rule.
+    auto holds = [](const py::list& items, py::object item) { return items.contains(item); };
+    py::list steps;
+    sweep::StoreParser parser{
+        [&](std::string_view sec) { return holds(sections, from_utf8(sec)); },
+        [&](std::string_view sec) {
+          sections.append(from_utf8(sec));
+          steps.append(py::make_tuple("add_section", from_utf8(sec)));
+        },
+        [&](std::string_view sec, std::string_view key) {
+          return holds(options, py::make_tuple(from_utf8(sec), from_utf8(key)));
+        },
+        [&](const sweep::Setting& s) {
+          steps.append(py::make_tuple("set", std::string(s.section), std::string(s.key),
+                                      std::string(s.value)));
+        },
+        [&](const sweep::KeyRename& r) {
+          steps.append(py::make_tuple("rename", std::string(r.section), std::string(r.old_key),
+                                      std::string(r.new_key)));
+        },
+    };
+    bool added = sweep::add_missing_defaults(parser);
+    bool renamed = sweep::rename_old_key(parser, sweep::kControllerAddressRename);
+    return py::make_tuple(steps, added, renamed);
+  });
   m.def("save_modes", [](std::optional<unsigned> existing) {
     sweep::SaveModes modes = sweep::save_modes(existing);
     return py::make_tuple(modes.create, modes.final);
@@ -65,8 +111,17 @@ void bind_config_controller_probe(py::module_& m) {
     auto numbers = sweep::model_group_numbers(text, db);
     if (!numbers) return py::none();
     py::list out;
-    for (std::string_view number : *numbers) out.append(from_utf8(std::string(number)));
+    for (std::string_view number : *numbers) out.append(from_utf8(number));
     return std::move(out);
+  });
+  m.def("distinct_models", [](py::list models) {
+    const std::vector<std::string> texts_ = texts(models);
+    std::vector<sweep::controller::ApLine> lines;
+    for (const std::string& model : texts_) lines.push_back({"", model, ""});
+    sweep::controller::ModelIndex index = sweep::controller::distinct_models(lines);
+    py::list distinct;
+    for (std::string_view model : index.models) distinct.append(from_utf8(model));
+    return py::make_tuple(distinct, index.of_line);
   });
   m.def("site_tag_refusal", [&db](py::str tag) {
     return text_or_none(sweep::controller::site_tag_refusal(utf8(tag), db));

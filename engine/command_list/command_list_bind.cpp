@@ -6,6 +6,7 @@
 #include "engine/command_list/special_commands.h"
 #include "engine/messages.h"
 #include "engine/module_bind.h"
+#include "pyglue/errors_bind.h"
 #include "pyglue/text_bind.h"
 
 namespace sweep {
@@ -77,6 +78,11 @@ std::int64_t int64_value(py::handle number, int& overflow) {
   return value;
 }
 
+std::optional<std::string> text_if_str(py::handle value) {
+  if (!PyUnicode_Check(value.ptr())) return std::nullopt;
+  return pyglue::utf8(value);
+}
+
 void add_session_timeouts(py::dict& params) {
   for (const cl::SessionTimeout& timeout : cl::kSessionTimeouts) {
     params[timeout.keyword] = timeout.seconds;
@@ -99,8 +105,7 @@ bool session_closed_by_device(py::handle conn) {
 }
 
 void raise_session_closed() {
-  PyErr_SetObject(PyExc_ConnectionError, connection_error().ptr());
-  throw py::error_already_set();
+  pyglue::raise(PyExc_ConnectionError, pyglue::from_utf8(messages::session_closed_by_device()));
 }
 
 void raise_session_closed(const py::error_already_set& cause) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "engine/command_list/command_list.h"
@@ -36,6 +37,9 @@ void log_line(py::handle self, const std::string& line);
 /// The value of a Python int within the 64-bit range, or the sign of its overflow beyond it in
 /// `overflow`; the runtime's TypeError for a value that is no int.
 std::int64_t int64_value(py::handle number, int& overflow);
+
+/// The text of `value` when it is a str (a subclass included); empty otherwise.
+std::optional<std::string> text_if_str(py::handle value);
 
 /// Adds the session factory's timeouts to `params`.
 void add_session_timeouts(py::dict& params);

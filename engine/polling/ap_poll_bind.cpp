@@ -8,6 +8,7 @@
 #include "engine/polling/ap_poll.h"
 #include "engine/polling/interactive.h"
 #include "engine/polling/poller.h"
+#include "pyglue/errors_bind.h"
 #include "pyglue/text_bind.h"
 
 namespace sweep {
@@ -19,9 +20,8 @@ using pyglue::Kind;
 /// What re.search needs of a command's output: text (the runtime's error otherwise).
 std::string searchable(py::handle output) {
   if (!PyUnicode_Check(output.ptr())) {
-    PyErr_SetString(PyExc_TypeError,
-                    messages::not_searchable(Py_TYPE(output.ptr())->tp_name).c_str());
-    throw py::error_already_set();
+    pyglue::raise(PyExc_TypeError,
+                  pyglue::from_utf8(messages::not_searchable(Py_TYPE(output.ptr())->tp_name)));
   }
   return pyglue::utf8(output);
 }
@@ -120,7 +120,8 @@ class PollOneAp {
   void open_log_file() {
     py::object os = global(g_, "os");
     py::object os_name = os.attr("name");
-    bool drive_letters = PyUnicode_Check(os_name.ptr()) && has_drive_letters(pyglue::utf8(os_name));
+    std::optional<std::string> os_name_text = text_if_str(os_name);
+    bool drive_letters = os_name_text && has_drive_letters(*os_name_text);
     std::string safe_name = text_form(global(g_, "_safe_filename")(ap_.attr("name")));
     std::string name = log_file_name(pyglue::utf8(device_), safe_name, drive_letters);
     log_path_ = os.attr("path").attr("join")(self_.attr("data_dir"), pyglue::from_utf8(name));

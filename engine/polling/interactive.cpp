@@ -1,13 +1,13 @@
 // engine/polling/interactive.cpp: the device's side of an interactive command run.
 #include "engine/polling/interactive.h"
 
-#include "engine/command_list/command_text.h"
 #include "engine/command_list/password_mask.h"
 
 namespace sweep {
 namespace {
 
 namespace text = pyexact::text;
+using text::contains_lowered;
 
 bool ends_like_prompt(std::string_view line) {
   return !line.empty() && (line.back() == '#' || line.back() == '>');

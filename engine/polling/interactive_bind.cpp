@@ -8,6 +8,7 @@
 #include "engine/module_bind.h"
 #include "engine/polling/interactive.h"
 #include "pyexact/errors.h"
+#include "pyglue/errors_bind.h"
 #include "pyglue/text_bind.h"
 
 namespace sweep {
@@ -32,9 +33,8 @@ struct InteractiveRun {
     py::object text = conn.attr("read_channel")();
     if (!truthy(text)) return false;
     if (!PyUnicode_Check(text.ptr())) {
-      PyErr_SetString(PyExc_TypeError,
-                      messages::read_not_text(Py_TYPE(text.ptr())->tp_name).c_str());
-      throw py::error_already_set();
+      pyglue::raise(PyExc_TypeError,
+                    pyglue::from_utf8(messages::read_not_text(Py_TYPE(text.ptr())->tp_name)));
     }
     if (std::optional<std::string> shown = transcript.receive(pyglue::utf8(text))) {
       log_line(self, *shown);
@@ -76,7 +76,8 @@ struct InteractiveRun {
 py::object run_command_interactive(const py::dict& g, Args& a) {
   py::object cmd = a[2];
   py::object lowered = cmd.attr("lower")();
-  bool image_download = PyUnicode_Check(lowered.ptr()) && is_image_download(pyglue::utf8(lowered));
+  std::optional<std::string> lowered_text = text_if_str(lowered);
+  bool image_download = lowered_text && is_image_download(*lowered_text);
   InteractiveRun run{a[0], a[1], a[3], a[4], Transcript(image_download)};
   run.conn.attr("write_channel")(cmd + py::str("\n"));
   py::object start = global(g, "time").attr("time")();

@@ -18,12 +18,6 @@ bool shutdown_requested(py::handle self) {
   return truthy(self.attr("_shutdown_event").attr("is_set")());
 }
 
-/// The text of `value` when it is a str; empty otherwise.
-std::optional<std::string> text_if_str(py::handle value) {
-  if (!PyUnicode_Check(value.ptr())) return std::nullopt;
-  return pyglue::utf8(value);
-}
-
 py::object compute_max_workers(const py::dict& g, Args& a) {
   int overflow = 0;
   std::int64_t count = int64_value(a[0], overflow);

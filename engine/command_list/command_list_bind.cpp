@@ -38,9 +38,7 @@ py::object special_cmd_check(pyglue::Args& a) {
     case ClassifiedEntry::Kind::wait: {
       // int() of the digits: any Unicode decimal digits, leading zeros, no length limit of ours.
       py::object seconds = builtin("int")(text);
-      int overflow = 0;
-      std::int64_t value = int64_value(seconds, overflow);
-      if (rejects_wait(overflow ? std::nullopt : std::optional(value))) {
+      if (rejects_wait(int64_in_range(seconds))) {
         log_line(self, messages::invalid_sleep_value(text_form(seconds)));
         return py::make_tuple(true, py::none(), false, 0);
       }
@@ -76,6 +74,12 @@ std::int64_t int64_value(py::handle number, int& overflow) {
   long long value = PyLong_AsLongLongAndOverflow(number.ptr(), &overflow);
   if (value == -1 && PyErr_Occurred()) throw py::error_already_set();
   return value;
+}
+
+std::optional<std::int64_t> int64_in_range(py::handle number) {
+  int overflow = 0;
+  std::int64_t value = int64_value(number, overflow);
+  return overflow ? std::nullopt : std::optional(value);
 }
 
 std::optional<std::string> text_if_str(py::handle value) {

@@ -37,6 +37,8 @@ void log_line(py::handle self, const std::string& line);
 /// The value of a Python int within the 64-bit range, or the sign of its overflow beyond it in
 /// `overflow`; the runtime's TypeError for a value that is no int.
 std::int64_t int64_value(py::handle number, int& overflow);
+/// The value of a Python int within the 64-bit range; empty beyond it.
+std::optional<std::int64_t> int64_in_range(py::handle number);
 
 /// The text of `value` when it is a str (a subclass included); empty otherwise.
 std::optional<std::string> text_if_str(py::handle value);

@@ -81,12 +81,10 @@ py::object run_wlc_cmds(const py::dict& g, Args& a) {
         return conn.attr("send_command")(command, py::arg("read_timeout") = read_timeout);
       },
       {}};
-  const auto total = static_cast<std::int64_t>(cmds.size());
-  std::int64_t count = 0;
+  command_list::Progress progress(static_cast<std::int64_t>(cmds.size()));
   for (py::handle cmd : py::iter(cmds)) {
     run_entry(run, cmd);
-    // Waits and skipped entries count for the progress as much as commands do.
-    self.attr("_progress")(command_list::progress_percent(++count, total));
+    self.attr("_progress")(progress.step());
   }
   conn.attr("disconnect")();
   log_line(self, messages::wlc_done(text_form(path)));

@@ -5,6 +5,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "engine/command_list/command_list.h"
 #include "engine/command_list/special_commands.h"
@@ -61,6 +62,13 @@ void bind_polling_probe(py::module_& root) {
     return cl::read_timeout(rules(caller), utf8(command));
   });
   m.def("login_again", &cl::login_again);
+  m.def("progress_steps", [](std::int64_t total, int steps) {
+    cl::Progress progress(total);
+    std::vector<std::int64_t> reported;
+    for (int i = 0; i < steps; ++i) reported.push_back(progress.step());
+    return reported;
+  });
+  m.def("result_counter", &sweep::result_counter);
   m.def("progress_percent", &cl::progress_percent);
   m.def("run_header",
         [](py::str timestamp, py::str device, py::str hostname, py::str model, py::str version,

@@ -56,6 +56,17 @@ def test_progress_percent(handled, total, percent):
     assert rules.progress_percent(handled, total) == percent
 
 
+def test_progress_reports_each_item_handled():
+    assert rules.progress_steps(3, 3) == [33, 66, 100]
+    assert rules.progress_steps(100, 29)[-1] == 28
+    assert rules.progress_steps(0, 2) == [100, 100]
+
+
+def test_each_result_adds_to_its_counter():
+    assert rules.result_counter(True) == "success"
+    assert rules.result_counter(False) == "failed"
+
+
 def test_run_headers_of_the_controller_and_an_ap():
     assert rules.run_header("T", "eWLC", "wlc1", "eWLC-9800", "None", None, None) == (
         "<run timestamp='T' device='eWLC' hostname='wlc1' model='eWLC-9800' version='None'>\n"

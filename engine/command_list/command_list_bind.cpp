@@ -14,8 +14,6 @@ namespace {
 
 namespace cl = command_list;
 
-void sleep(const py::dict& g, py::handle seconds) { global(g, "time").attr("sleep")(seconds); }
-
 /// The command of an entry as it is sent, as text: its text form, or the runtime's TypeError
 /// where the caller takes text only.
 std::string sent_text(const CommandListRun& run, const py::object& command) {
@@ -68,6 +66,21 @@ py::object connection_error() {
 
 void log_line(py::handle self, const std::string& line) {
   self.attr("_log")(pyglue::from_utf8(line));
+}
+
+bool shutdown_requested(py::handle self) {
+  return truthy(self.attr("_shutdown_event").attr("is_set")());
+}
+
+void sleep(const py::dict& g, py::handle seconds) { global(g, "time").attr("sleep")(seconds); }
+
+py::object clock(const py::dict& g) { return global(g, "time").attr("time")(); }
+
+std::string require_str(py::handle value, std::string (*message)(std::string_view type_name)) {
+  if (!PyUnicode_Check(value.ptr())) {
+    pyglue::raise(PyExc_TypeError, pyglue::from_utf8(message(Py_TYPE(value.ptr())->tp_name)));
+  }
+  return pyglue::utf8(value);
 }
 
 std::int64_t int64_value(py::handle number, int& overflow) {

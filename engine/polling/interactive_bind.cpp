@@ -22,7 +22,7 @@ struct InteractiveRun {
 
   /// Ends the run with RuntimeError("Shutdown requested") once the engine is shutting down.
   void stop_on_shutdown() const {
-    if (truthy(self.attr("_shutdown_event").attr("is_set")())) {
+    if (shutdown_requested(self)) {
       throw pyexact::RuntimeError(messages::shutdown_requested());
     }
   }
@@ -32,11 +32,8 @@ struct InteractiveRun {
   bool read_once() {
     py::object text = conn.attr("read_channel")();
     if (!truthy(text)) return false;
-    if (!PyUnicode_Check(text.ptr())) {
-      pyglue::raise(PyExc_TypeError,
-                    pyglue::from_utf8(messages::read_not_text(Py_TYPE(text.ptr())->tp_name)));
-    }
-    if (std::optional<std::string> shown = transcript.receive(pyglue::utf8(text))) {
+    std::string chunk = require_str(text, messages::read_not_text);
+    if (std::optional<std::string> shown = transcript.receive(chunk)) {
       log_line(self, *shown);
     }
     return true;
@@ -80,9 +77,9 @@ py::object run_command_interactive(const py::dict& g, Args& a) {
   bool image_download = lowered_text && is_image_download(*lowered_text);
   InteractiveRun run{a[0], a[1], a[3], a[4], Transcript(image_download)};
   run.conn.attr("write_channel")(cmd + py::str("\n"));
-  py::object start = global(g, "time").attr("time")();
+  py::object start = clock(g);
   for (;;) {
-    global(g, "time").attr("sleep")(kReadPauseSeconds);
+    sleep(g, py::int_(kReadPauseSeconds));
     // A disconnected session keeps answering reads with empty text, so a shutdown has to be
     // seen here or the run would go on until the time limit.
     run.stop_on_shutdown();
@@ -96,7 +93,7 @@ py::object run_command_interactive(const py::dict& g, Args& a) {
     // The limit also holds for cycles that answer a prompt: a device that keeps prompting must
     // not keep the run alive past it.
     if (!run.answer_prompt() && run.completed()) break;
-    py::object elapsed = global(g, "time").attr("time")() - start;
+    py::object elapsed = clock(g) - start;
     if (run_time_exceeded(py::cast<double>(py::float_(elapsed)))) {
       throw pyexact::RuntimeError(messages::command_timed_out());
     }

@@ -14,10 +14,6 @@ namespace {
 
 using pyglue::Args;
 
-bool shutdown_requested(py::handle self) {
-  return truthy(self.attr("_shutdown_event").attr("is_set")());
-}
-
 py::object compute_max_workers(const py::dict& g, Args& a) {
   int overflow = 0;
   std::int64_t count = int64_value(a[0], overflow);
@@ -78,7 +74,7 @@ class RunApPoller {
     for (std::size_t i = 0; i < count_; ++i) results_.append(placeholder);
     self_.attr(kSuccessCounter) = 0;
     self_.attr(kFailedCounter) = 0;
-    py::object start = clock();
+    py::object start = clock(g_);
     py::object pool = global(g_, "ThreadPoolExecutor")(py::arg("max_workers") = workers);
     self_.attr("executor") = pool;
     try {
@@ -89,7 +85,7 @@ class RunApPoller {
       throw;
     }
     release_pool();
-    py::object elapsed = builtin("int")(clock() - start);
+    py::object elapsed = builtin("int")(clock(g_) - start);
     log(messages::poller_done(text_form(self_.attr(kSuccessCounter)),
                               text_form(self_.attr(kFailedCounter)), text_form(elapsed)));
     return results_;
@@ -97,7 +93,6 @@ class RunApPoller {
 
  private:
   void log(const std::string& line) const { log_line(self_, line); }
-  py::object clock() const { return global(g_, "time").attr("time")(); }
 
   void submit(py::handle pool) {
     for (std::size_t i = 0; i < count_; ++i) {

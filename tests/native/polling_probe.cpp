@@ -81,6 +81,14 @@ void bind_polling_probe(py::module_& root) {
           if (s) header.serial = *s;
           return from_utf8(cl::run_header(header));
         });
+  m.def("ap_run_header", [](py::str version_output, std::optional<py::str> inventory) {
+    std::string version = utf8(version_output), inv = inventory ? utf8(*inventory) : "";
+    sweep::ApIdentity id = sweep::identify_ap(inv, version, pyglue::python_unicode_db());
+    return from_utf8(sweep::ap_run_header("T", "D", "AP1", "C9120", "10.0.0.5", id));
+  });
+  m.def("transfer_record", [](py::str output) {
+    return from_utf8(sweep::transfer_record(utf8(output), pyglue::python_unicode_db()));
+  });
   m.def("rejects_wait", &sweep::rejects_wait);
   m.def("run_time_exceeded", &sweep::run_time_exceeded);
   m.def("takes_model_number", [](py::str upper) { return sweep::takes_model_number(utf8(upper)); });

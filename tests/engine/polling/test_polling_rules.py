@@ -77,6 +77,29 @@ def test_run_headers_of_the_controller_and_an_ap():
     )
 
 
+def test_ap_run_header_marks_what_the_ap_does_not_give():
+    assert rules.ap_run_header("AP Running Image : 17.9.4a\n", "PID: C9120, SN: FCW123") == (
+        "<run timestamp='T' device='D' hostname='AP1' model='C9120' version='17.9.4a'"
+        " Ip='10.0.0.5' SN='FCW123'>\n"
+    )
+    assert rules.ap_run_header("", None) == (
+        "<run timestamp='T' device='D' hostname='AP1' model='C9120' version='UNKNOWN'"
+        " Ip='10.0.0.5' SN='UNKNOWN'>\n"
+    )
+
+
+@pytest.mark.parametrize(
+    "output, record",
+    [
+        ("Copying...\n  Done: 123 bytes  \nAP1#", "\n[IMAGE DOWNLOAD] Result: AP1#\n"),
+        ("Error: no such file\n\n   \n", "\n[IMAGE DOWNLOAD] Result: Error: no such file\n"),
+        ("", "\n[IMAGE DOWNLOAD] Result: \n"),
+    ],
+)
+def test_transfer_record_names_the_last_line(output, record):
+    assert rules.transfer_record(output) == record
+
+
 # predicate, argument -> answer
 PREDICATES = [
     ("rejects_wait", 0, False),

@@ -32,22 +32,13 @@ py::object special_cmd_check(pyglue::Args& a) {
   std::string entry = pyglue::utf8(a[1]);
   ClassifiedEntry classified = classify_entry(entry, pyglue::python_unicode_db());
   py::str text = pyglue::from_utf8(std::string(classified.text));
-  switch (classified.kind) {
-    case ClassifiedEntry::Kind::wait: {
-      // int() of the digits: any Unicode decimal digits, leading zeros, no length limit of ours.
-      py::object seconds = builtin("int")(text);
-      if (rejects_wait(int64_in_range(seconds))) {
-        log_line(self, messages::invalid_sleep_value(text_form(seconds)));
-        return py::make_tuple(true, py::none(), false, 0);
-      }
-      return py::make_tuple(true, py::none(), false, seconds);
-    }
-    case ClassifiedEntry::Kind::confirmed:
-      return py::make_tuple(true, text, true, 0);
-    case ClassifiedEntry::Kind::plain:
-      break;
-  }
-  return py::make_tuple(false, text, false, 0);
+  // int() of a wait's digits: any Unicode decimal digits, leading zeros, no length limit of ours.
+  bool wait = classified.kind == ClassifiedEntry::Kind::wait;
+  py::object seconds = wait ? builtin("int")(text) : py::object(py::int_(0));
+  SpecialCheck check = special_check(classified.kind, int64_in_range(seconds));
+  if (check.rejected_wait) log_line(self, messages::invalid_sleep_value(text_form(seconds)));
+  return py::make_tuple(check.special, check.gives_command ? py::object(text) : py::none(),
+                        check.needs_confirm, check.gives_seconds ? seconds : py::int_(0));
 }
 
 /// The truth of `owner.name`; empty when the attribute is missing or None.

@@ -61,6 +61,20 @@ bool rejects_wait(std::optional<std::int64_t> seconds) {
   return !seconds || *seconds > kLongestWait;
 }
 
+SpecialCheck special_check(ClassifiedEntry::Kind kind, std::optional<std::int64_t> seconds) {
+  switch (kind) {
+    case ClassifiedEntry::Kind::wait: {
+      bool rejected = rejects_wait(seconds);
+      return {true, false, false, !rejected, rejected};
+    }
+    case ClassifiedEntry::Kind::confirmed:
+      return {true, true, true, false, false};
+    case ClassifiedEntry::Kind::plain:
+      break;
+  }
+  return {false, true, false, false, false};
+}
+
 ClassifiedEntry classify_entry(std::string_view entry, const text::UnicodeDb& db) {
   std::string_view trimmed = text::strip(entry, db);
   std::string_view digits = wait_digits(trimmed, db);

@@ -89,6 +89,13 @@ void bind_polling_probe(py::module_& root) {
   m.def("transfer_record", [](py::str output) {
     return from_utf8(sweep::transfer_record(utf8(output), pyglue::python_unicode_db()));
   });
+  m.def("special_check", [](const std::string& kind, std::optional<std::int64_t> seconds) {
+    using Kind = sweep::ClassifiedEntry::Kind;
+    Kind k = kind == "wait" ? Kind::wait : kind == "confirmed" ? Kind::confirmed : Kind::plain;
+    sweep::SpecialCheck c = sweep::special_check(k, seconds);
+    return py::make_tuple(c.special, c.gives_command, c.needs_confirm, c.gives_seconds,
+                          c.rejected_wait);
+  });
   m.def("rejects_wait", &sweep::rejects_wait);
   m.def("run_time_exceeded", &sweep::run_time_exceeded);
   m.def("takes_model_number", [](py::str upper) { return sweep::takes_model_number(utf8(upper)); });

@@ -100,6 +100,22 @@ def test_transfer_record_names_the_last_line(output, record):
     assert rules.transfer_record(output) == record
 
 
+# kind, seconds -> special, gives the command, needs a confirmation, gives the seconds, rejected
+SPECIAL_CHECKS = [
+    ("wait", 5, (True, False, False, True, False)),
+    ("wait", 0, (True, False, False, True, False)),
+    ("wait", 3601, (True, False, False, False, True)),
+    ("wait", None, (True, False, False, False, True)),  # beyond the 64-bit range
+    ("confirmed", 0, (True, True, True, False, False)),
+    ("plain", 0, (False, True, False, False, False)),
+]
+
+
+@pytest.mark.parametrize("kind, seconds, answer", SPECIAL_CHECKS)
+def test_special_check_answers(kind, seconds, answer):
+    assert rules.special_check(kind, seconds) == answer
+
+
 # predicate, argument -> answer
 PREDICATES = [
     ("rejects_wait", 0, False),

@@ -56,17 +56,18 @@ struct InteractiveRun {
     return true;
   }
 
-  bool completed() {
-    std::string_view received = transcript.received();
-    if (has_completion_marker(received)) return true;
+  /// Whether the transfer has ended; the session's base prompt is read only when the device
+  /// has not reported the end itself.
+  bool completed() const {
+    if (transcript.reports_completion()) return true;
+    const pyexact::text::UnicodeDb& db = pyglue::python_unicode_db();
     py::object base_prompt = conn.attr("base_prompt");
-    if (!PyUnicode_Check(base_prompt.ptr())) {
-      // Let str.endswith decide (a tuple of prompts, or its own TypeError).
-      py::str trimmed = pyglue::from_utf8(
-          std::string(pyexact::text::strip(received, pyglue::python_unicode_db())));
-      return truthy(trimmed.attr("endswith")(base_prompt));
+    if (std::optional<std::string> prompt = text_if_str(base_prompt)) {
+      return transcript.prompt_back(*prompt, db);
     }
-    return prompt_is_back(received, pyglue::utf8(base_prompt), pyglue::python_unicode_db());
+    // Let str.endswith decide (a tuple of prompts, or its own TypeError).
+    py::str trimmed = pyglue::from_utf8(std::string(transcript.trimmed(db)));
+    return truthy(trimmed.attr("endswith")(base_prompt));
   }
 };
 
@@ -93,15 +94,10 @@ py::object run_command_interactive(const py::dict& g, Args& a) {
     // The limit also holds for cycles that answer a prompt: a device that keeps prompting must
     // not keep the run alive past it.
     if (!run.answer_prompt() && run.completed()) break;
-    py::object elapsed = clock(g) - start;
-    if (run_time_exceeded(py::cast<double>(py::float_(elapsed)))) {
-      throw pyexact::RuntimeError(messages::command_timed_out());
-    }
+    stop_past_time_limit(py::cast<double>(py::float_(clock(g) - start)));
   }
-  std::string shown = run.transcript.shown();
-  log_line(run.self,
-           messages::interactive_result(result_message(shown, pyglue::python_unicode_db())));
-  return pyglue::from_utf8(shown);
+  log_line(run.self, run.transcript.result_line(pyglue::python_unicode_db()));
+  return pyglue::from_utf8(run.transcript.shown());
 }
 
 }  // namespace

@@ -43,6 +43,23 @@ const char* step_name(cl::EntryStep step) {
   return "command";
 }
 
+const char* answer_name(sweep::PromptAnswer answer) {
+  using sweep::PromptAnswer;
+  switch (answer) {
+    case PromptAnswer::username:
+      return "username";
+    case PromptAnswer::password:
+      return "password";
+    case PromptAnswer::confirm:
+      return "confirm";
+    case PromptAnswer::yes_no:
+      return "yes_no";
+    case PromptAnswer::none:
+      break;
+  }
+  return "none";
+}
+
 std::optional<std::string> text(const std::optional<py::str>& value) {
   if (!value) return std::nullopt;
   return utf8(*value);
@@ -95,6 +112,22 @@ void bind_polling_probe(py::module_& root) {
     sweep::SpecialCheck c = sweep::special_check(k, seconds);
     return py::make_tuple(c.special, c.gives_command, c.needs_confirm, c.gives_seconds,
                           c.rejected_wait);
+  });
+  // An interactive run fed `chunks`, with a user name and the password `password` to give: for
+  // each chunk what the log shows of it, the prompt answered and whether the device reported the
+  // end; then what the run returns and the result line it logs.
+  m.def("transcript", [](bool image_download, std::vector<py::str> chunks, py::str password) {
+    sweep::Transcript transcript(image_download);
+    py::list steps;
+    for (const py::str& chunk : chunks) {
+      std::optional<std::string> shown = transcript.receive(utf8(chunk));
+      sweep::PromptAnswer answer = transcript.answer(true, true);
+      if (answer == sweep::PromptAnswer::password) transcript.typed_password(utf8(password));
+      steps.append(py::make_tuple(shown ? py::object(from_utf8(*shown)) : py::none(),
+                                  answer_name(answer), transcript.reports_completion()));
+    }
+    return py::make_tuple(steps, from_utf8(transcript.shown()),
+                          from_utf8(transcript.result_line(pyglue::python_unicode_db())));
   });
   m.def("rejects_wait", &sweep::rejects_wait);
   m.def("run_time_exceeded", &sweep::run_time_exceeded);

@@ -116,6 +116,41 @@ def test_special_check_answers(kind, seconds, answer):
     assert rules.special_check(kind, seconds) == answer
 
 
+def test_transcript_answers_prompts_and_masks_the_typed_password():
+    steps, shown, result = rules.transcript(
+        False,
+        [
+            "copy sftp://h/f\nUsername: ",
+            "Password: ",
+            "Echo s3cret\n",
+            "Image transfer completed\nAP1#",
+        ],
+        "s3cret",
+    )
+    assert steps == [
+        ("copy sftp://h/f\nUsername: ", "username", False),
+        ("Password: ", "password", False),
+        ("Echo ********\n", "none", False),
+        ("Image transfer completed\nAP1#", "none", True),
+    ]
+    # the run returns what came after the last answer
+    assert shown == "Echo ********\nImage transfer completed\nAP1#"
+    assert result == "[IMAGE DOWNLOAD] Result: Image transfer completed"
+
+
+def test_transcript_of_an_image_download_logs_only_progress_marks():
+    steps, _, result = rules.transcript(
+        True, ["archive download-sw\n", "!!!..!\n!!", "Proceed? [confirm]", "archive done\n"], ""
+    )
+    assert steps == [
+        (None, "none", False),
+        ("!!!..!", "none", False),
+        (None, "confirm", False),
+        (None, "none", True),
+    ]
+    assert result == "[IMAGE DOWNLOAD] Result: archive done"
+
+
 # predicate, argument -> answer
 PREDICATES = [
     ("rejects_wait", 0, False),

@@ -138,7 +138,7 @@ class RunApPoller {
 
   void handle_result(py::object position, py::object ip, py::object model, py::object status) {
     results_.attr("__setitem__")(position, py::make_tuple(ip, model, status));
-    report_progress();  // before the status is read: a status that is no text still counts
+    report_progress();  // first: reading the status may raise
     count(result_counter(succeeded(status)));
     py::object name = py::str("");
     ignoring_ordinary_errors([&] {

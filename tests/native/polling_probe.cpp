@@ -44,20 +44,8 @@ const char* step_name(cl::EntryStep step) {
 }
 
 const char* answer_name(sweep::PromptAnswer answer) {
-  using sweep::PromptAnswer;
-  switch (answer) {
-    case PromptAnswer::username:
-      return "username";
-    case PromptAnswer::password:
-      return "password";
-    case PromptAnswer::confirm:
-      return "confirm";
-    case PromptAnswer::yes_no:
-      return "yes_no";
-    case PromptAnswer::none:
-      break;
-  }
-  return "none";
+  static const char* const kNames[] = {"none", "username", "password", "confirm", "yes_no"};
+  return kNames[static_cast<int>(answer)];
 }
 
 std::optional<std::string> text(const std::optional<py::str>& value) {

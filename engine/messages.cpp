@@ -51,19 +51,12 @@ std::string site_tag_is_empty() { return "Site tag is empty"; }
 
 namespace {
 
+using pyexact::text::ljust;
+
 std::string join(std::initializer_list<std::string_view> parts) {
   std::string out;
   for (std::string_view part : parts) out.append(part);
   return out;
-}
-
-/// `text` left-aligned in a field of `width` characters (code points, as str counts them).
-std::string left_aligned(std::string_view text, std::size_t width) {
-  std::size_t length = 0;
-  for (std::size_t pos = 0; pos < text.size(); ++length) pyexact::text::next_code_point(text, pos);
-  std::string field(text);
-  if (length < width) field.append(width - length, ' ');
-  return field;
 }
 
 }  // namespace
@@ -79,8 +72,7 @@ std::string invalid_sleep_value(std::string_view seconds) {
 
 std::string ap_command_line(std::string_view timestamp, std::string_view ip, std::string_view name,
                             std::string_view shown_command) {
-  return join({timestamp, " | ", left_aligned(ip, 15), " | ", left_aligned(name, 15), " | ",
-               shown_command});
+  return join({timestamp, " | ", ljust(ip, 15), " | ", ljust(name, 15), " | ", shown_command});
 }
 
 std::string not_searchable(std::string_view type_name) {

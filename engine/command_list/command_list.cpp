@@ -34,6 +34,8 @@ std::int64_t progress_percent(std::int64_t handled, std::int64_t total) {
   return static_cast<std::int64_t>(share * 100);
 }
 
+std::int64_t Progress::step() { return progress_percent(++handled_, total_); }
+
 std::string run_header(const RunHeader& h) {
   std::string header = "<run timestamp='";
   header.append(h.timestamp).append("' device='").append(h.device).append("' hostname='");

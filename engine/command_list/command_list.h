@@ -82,6 +82,19 @@ inline constexpr std::string_view kConfirmAnswer = "y\n";
 /// int(handled / total * 100): the division first, so 29 of 100 give 28; 100 when total is 0.
 std::int64_t progress_percent(std::int64_t handled, std::int64_t total);
 
+/// The progress of a run through `total` items handled one after another; waits, skipped entries
+/// and failed polls count as much as the others.
+class Progress {
+ public:
+  explicit Progress(std::int64_t total) : total_(total) {}
+  /// Counts one more item as handled; returns the percentage to report (progress_percent).
+  std::int64_t step();
+
+ private:
+  std::int64_t total_;
+  std::int64_t handled_ = 0;
+};
+
 /// The fields of a run header, each as its text form. The controller's header carries only the
 /// first five; an AP's also its address and serial number.
 struct RunHeader {

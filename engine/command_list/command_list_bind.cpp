@@ -6,14 +6,13 @@
 #include "engine/command_list/special_commands.h"
 #include "engine/messages.h"
 #include "engine/module_bind.h"
+#include "pyglue/errors_bind.h"
 #include "pyglue/text_bind.h"
 
 namespace sweep {
 namespace {
 
 namespace cl = command_list;
-
-void sleep(const py::dict& g, py::handle seconds) { global(g, "time").attr("sleep")(seconds); }
 
 /// The command of an entry as it is sent, as text: its text form, or the runtime's TypeError
 /// where the caller takes text only.
@@ -33,24 +32,13 @@ py::object special_cmd_check(pyglue::Args& a) {
   std::string entry = pyglue::utf8(a[1]);
   ClassifiedEntry classified = classify_entry(entry, pyglue::python_unicode_db());
   py::str text = pyglue::from_utf8(std::string(classified.text));
-  switch (classified.kind) {
-    case ClassifiedEntry::Kind::wait: {
-      // int() of the digits: any Unicode decimal digits, leading zeros, no length limit of ours.
-      py::object seconds = builtin("int")(text);
-      int overflow = 0;
-      std::int64_t value = int64_value(seconds, overflow);
-      if (rejects_wait(overflow ? std::nullopt : std::optional(value))) {
-        log_line(self, messages::invalid_sleep_value(text_form(seconds)));
-        return py::make_tuple(true, py::none(), false, 0);
-      }
-      return py::make_tuple(true, py::none(), false, seconds);
-    }
-    case ClassifiedEntry::Kind::confirmed:
-      return py::make_tuple(true, text, true, 0);
-    case ClassifiedEntry::Kind::plain:
-      break;
-  }
-  return py::make_tuple(false, text, false, 0);
+  // int() of a wait's digits: any Unicode decimal digits, leading zeros, no length limit of ours.
+  bool wait = classified.kind == ClassifiedEntry::Kind::wait;
+  py::object seconds = wait ? builtin("int")(text) : py::object(py::int_(0));
+  SpecialCheck check = special_check(classified.kind, int64_in_range(seconds));
+  if (check.rejected_wait) log_line(self, messages::invalid_sleep_value(text_form(seconds)));
+  return py::make_tuple(check.special, check.gives_command ? py::object(text) : py::none(),
+                        check.needs_confirm, check.gives_seconds ? seconds : py::int_(0));
 }
 
 /// The truth of `owner.name`; empty when the attribute is missing or None.
@@ -71,10 +59,36 @@ void log_line(py::handle self, const std::string& line) {
   self.attr("_log")(pyglue::from_utf8(line));
 }
 
+bool shutdown_requested(py::handle self) {
+  return truthy(self.attr("_shutdown_event").attr("is_set")());
+}
+
+void sleep(const py::dict& g, py::handle seconds) { global(g, "time").attr("sleep")(seconds); }
+
+py::object clock(const py::dict& g) { return global(g, "time").attr("time")(); }
+
+std::string require_str(py::handle value, std::string (*message)(std::string_view type_name)) {
+  if (!PyUnicode_Check(value.ptr())) {
+    pyglue::raise(PyExc_TypeError, pyglue::from_utf8(message(Py_TYPE(value.ptr())->tp_name)));
+  }
+  return pyglue::utf8(value);
+}
+
 std::int64_t int64_value(py::handle number, int& overflow) {
   long long value = PyLong_AsLongLongAndOverflow(number.ptr(), &overflow);
   if (value == -1 && PyErr_Occurred()) throw py::error_already_set();
   return value;
+}
+
+std::optional<std::int64_t> int64_in_range(py::handle number) {
+  int overflow = 0;
+  std::int64_t value = int64_value(number, overflow);
+  return overflow ? std::nullopt : std::optional(value);
+}
+
+std::optional<std::string> text_if_str(py::handle value) {
+  if (!PyUnicode_Check(value.ptr())) return std::nullopt;
+  return pyglue::utf8(value);
 }
 
 void add_session_timeouts(py::dict& params) {
@@ -99,8 +113,7 @@ bool session_closed_by_device(py::handle conn) {
 }
 
 void raise_session_closed() {
-  PyErr_SetObject(PyExc_ConnectionError, connection_error().ptr());
-  throw py::error_already_set();
+  pyglue::raise(PyExc_ConnectionError, pyglue::from_utf8(messages::session_closed_by_device()));
 }
 
 void raise_session_closed(const py::error_already_set& cause) {

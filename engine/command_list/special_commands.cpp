@@ -46,12 +46,6 @@ std::string_view wait_digits(std::string_view s, const text::UnicodeDb& db) {
   return pos == s.size() ? digits : std::string_view();
 }
 
-std::size_t code_point_count(std::string_view s) {
-  std::size_t count = 0;
-  for (std::size_t pos = 0; pos < s.size(); ++count) text::next_code_point(s, pos);
-  return count;
-}
-
 }  // namespace
 
 const char* const kSpecialCmdCheckDoc =
@@ -67,12 +61,26 @@ bool rejects_wait(std::optional<std::int64_t> seconds) {
   return !seconds || *seconds > kLongestWait;
 }
 
+SpecialCheck special_check(ClassifiedEntry::Kind kind, std::optional<std::int64_t> seconds) {
+  switch (kind) {
+    case ClassifiedEntry::Kind::wait: {
+      bool rejected = rejects_wait(seconds);
+      return {true, false, false, !rejected, rejected};
+    }
+    case ClassifiedEntry::Kind::confirmed:
+      return {true, true, true, false, false};
+    case ClassifiedEntry::Kind::plain:
+      break;
+  }
+  return {false, true, false, false, false};
+}
+
 ClassifiedEntry classify_entry(std::string_view entry, const text::UnicodeDb& db) {
   std::string_view trimmed = text::strip(entry, db);
   std::string_view digits = wait_digits(trimmed, db);
   if (!digits.empty()) return {ClassifiedEntry::Kind::wait, digits};
   if (trimmed.size() >= 2 && trimmed.front() == '%' && trimmed.back() == '%' &&
-      code_point_count(trimmed) > 4) {
+      text::code_point_count(trimmed) > 4) {
     return {ClassifiedEntry::Kind::confirmed,
             text::strip(trimmed.substr(1, trimmed.size() - 2), db)};
   }

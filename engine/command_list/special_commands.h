@@ -28,6 +28,21 @@ struct ClassifiedEntry {
   std::string_view text;
 };
 
+/// SpecialCmdCheck's answer for an entry, (is_special, actual_cmd, needs_confirm, sleep_secs):
+/// which of its parts the entry gives (otherwise None for actual_cmd, 0 for sleep_secs), and
+/// whether a wait was rejected as too long, which is logged.
+struct SpecialCheck {
+  bool special;
+  bool gives_command;  // actual_cmd: the entry's text
+  bool needs_confirm;
+  bool gives_seconds;  // sleep_secs: the wait's number
+  bool rejected_wait;
+};
+
+/// The answer for an entry of `kind`; `seconds` is the number of a wait (empty beyond the 64-bit
+/// range) and is not read for other entries.
+SpecialCheck special_check(ClassifiedEntry::Kind kind, std::optional<std::int64_t> seconds);
+
 /// Classifies one command-list entry after trimming it as str.strip() does: a wait matches
 /// (?i)^(sleep|pause)[_(](\d+)\)?$, a confirmed command is wrapped in "%" and longer than four
 /// characters; everything else is plain.

@@ -3,6 +3,7 @@
 #include "engine/command_list/command_list_bind.h"
 #include "engine/messages.h"
 #include "engine/module_bind.h"
+#include "pyglue/errors_bind.h"
 
 namespace sweep {
 namespace {
@@ -13,11 +14,6 @@ using pyglue::Kind;
 namespace wlc = command_list::controller;
 
 constexpr const char* kOwner = "SweepCore";
-
-[[noreturn]] void raise(PyObject* type, const std::string& message) {
-  py::set_error(type, pyglue::from_utf8(message));
-  throw py::error_already_set();
-}
 
 /// The keyword arguments of the session factory, in their fixed order; nothing else is passed.
 py::dict session_params(const py::object& ini, const py::object& ip) {
@@ -35,17 +31,19 @@ py::object wlc_connect(const py::dict& g, Args& a) {
   py::object self = a[0];
   py::object ini = self.attr("ini");
   py::object ip = ini.attr("get")(wlc::kSection, wlc::kAddressKey, "");
-  if (!truthy(ip)) raise(PyExc_ValueError, messages::missing_wlc_ip());
+  if (!truthy(ip)) pyglue::raise(PyExc_ValueError, pyglue::from_utf8(messages::missing_wlc_ip()));
   std::string ip_text = text_form(ip);
   log_line(self, messages::wlc_checking_port(ip_text));
   if (!truthy(global(g, "ssh_port_open")(ip))) {
-    raise(PyExc_RuntimeError, messages::wlc_unreachable(ip_text));
+    pyglue::raise(PyExc_RuntimeError, pyglue::from_utf8(messages::wlc_unreachable(ip_text)));
   }
   py::dict params = session_params(ini, ip);
   log_line(self, messages::wlc_connecting(ip_text));
   try {
     py::object conn = open_session(g, params);
-    if (conn.is_none()) raise(PyExc_RuntimeError, messages::wlc_login_failed(ip_text));
+    if (conn.is_none()) {
+      pyglue::raise(PyExc_RuntimeError, pyglue::from_utf8(messages::wlc_login_failed(ip_text)));
+    }
     conn.attr("send_command")(wlc::kPagingOff);
     return conn;
   } catch (py::error_already_set& e) {
@@ -83,12 +81,10 @@ py::object run_wlc_cmds(const py::dict& g, Args& a) {
         return conn.attr("send_command")(command, py::arg("read_timeout") = read_timeout);
       },
       {}};
-  const auto total = static_cast<std::int64_t>(cmds.size());
-  std::int64_t count = 0;
+  command_list::Progress progress(static_cast<std::int64_t>(cmds.size()));
   for (py::handle cmd : py::iter(cmds)) {
     run_entry(run, cmd);
-    // Waits and skipped entries count for the progress as much as commands do.
-    self.attr("_progress")(command_list::progress_percent(++count, total));
+    self.attr("_progress")(progress.step());
   }
   conn.attr("disconnect")();
   log_line(self, messages::wlc_done(text_form(path)));

@@ -6,7 +6,9 @@
 // whitespace, so the longest run is the only one that can match.
 #include "engine/polling/ap_poll.h"
 
+#include "engine/command_list/command_list.h"
 #include "engine/frame/ap_rows.h"
+#include "engine/polling/interactive.h"
 
 namespace sweep {
 
@@ -114,6 +116,18 @@ std::optional<std::string_view> find_model_number(std::string_view version, cons
 ApIdentity identify_ap(std::string_view inventory, std::string_view version, const UnicodeDb& db) {
   return {find_serial_number(inventory, db), find_inventory_model(inventory, db),
           find_running_image(version, db), find_model_number(version, db)};
+}
+
+std::string ap_run_header(std::string_view timestamp, std::string_view device,
+                          std::string_view hostname, std::string_view model, std::string_view ip,
+                          const ApIdentity& id) {
+  return command_list::run_header({timestamp, device, hostname, model,
+                                   id.running_image.value_or(kUnknown), ip,
+                                   id.serial.value_or(kUnknown)});
+}
+
+std::string transfer_record(std::string_view output, const UnicodeDb& db) {
+  return command_list::transfer_result_piece(transfer_result(output, db));
 }
 
 bool takes_model_number(std::string_view upper_model) { return upper_model != kUnknown; }

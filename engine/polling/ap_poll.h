@@ -68,6 +68,16 @@ inline constexpr std::string_view kUnknown = "UNKNOWN";
 /// The time stamp of the line logged before each command.
 inline constexpr const char* kCommandStampFormat = "%Y-%m-%d %H:%M:%S";
 
+/// The run header of an AP's log file (command_list::run_header); its version is the running
+/// image and its serial number the one in "show inventory", each "UNKNOWN" when not found.
+std::string ap_run_header(std::string_view timestamp, std::string_view device,
+                          std::string_view hostname, std::string_view model, std::string_view ip,
+                          const ApIdentity& id);
+
+/// The record written before a transfer's output: its result line (transfer_result) in the
+/// transfer-result piece of the log file.
+std::string transfer_record(std::string_view output, const pyexact::text::UnicodeDb& db);
+
 /// Whether a model number found in "show version" replaces the row's model: not when its
 /// upper-cased form (`upper_model`, as str.upper() gives it) is "UNKNOWN".
 bool takes_model_number(std::string_view upper_model);

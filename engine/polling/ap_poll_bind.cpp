@@ -6,8 +6,8 @@
 #include "engine/messages.h"
 #include "engine/module_bind.h"
 #include "engine/polling/ap_poll.h"
-#include "engine/polling/interactive.h"
 #include "engine/polling/poller.h"
+#include "pyglue/errors_bind.h"
 #include "pyglue/text_bind.h"
 
 namespace sweep {
@@ -17,14 +17,7 @@ using pyglue::Args;
 using pyglue::Kind;
 
 /// What re.search needs of a command's output: text (the runtime's error otherwise).
-std::string searchable(py::handle output) {
-  if (!PyUnicode_Check(output.ptr())) {
-    PyErr_SetString(PyExc_TypeError,
-                    messages::not_searchable(Py_TYPE(output.ptr())->tp_name).c_str());
-    throw py::error_already_set();
-  }
-  return pyglue::utf8(output);
-}
+std::string searchable(py::handle output) { return require_str(output, messages::not_searchable); }
 
 py::str from_view(std::string_view text) { return pyglue::from_utf8(std::string(text)); }
 
@@ -82,7 +75,7 @@ class PollOneAp {
     }
 
     open_log_file();
-    write_run_header(id.running_image, id.serial);
+    write_run_header(id);
     CommandListRun run{
         g_,
         self_,
@@ -95,7 +88,7 @@ class PollOneAp {
         },
         [this, &conn](const py::object& command) { return transfer(conn, command); }};
     for (py::handle entry : cmds_) {
-      if (truthy(self_.attr("_shutdown_event").attr("is_set")())) {
+      if (shutdown_requested(self_)) {
         return status(ap_.attr("model"), messages::poll_cancelled());
       }
       run_entry(run, entry);
@@ -120,19 +113,18 @@ class PollOneAp {
   void open_log_file() {
     py::object os = global(g_, "os");
     py::object os_name = os.attr("name");
-    bool drive_letters = PyUnicode_Check(os_name.ptr()) && has_drive_letters(pyglue::utf8(os_name));
+    std::optional<std::string> os_name_text = text_if_str(os_name);
+    bool drive_letters = os_name_text && has_drive_letters(*os_name_text);
     std::string safe_name = text_form(global(g_, "_safe_filename")(ap_.attr("name")));
     std::string name = log_file_name(pyglue::utf8(device_), safe_name, drive_letters);
     log_path_ = os.attr("path").attr("join")(self_.attr("data_dir"), pyglue::from_utf8(name));
   }
 
-  void write_run_header(std::optional<std::string_view> image,
-                        std::optional<std::string_view> serial) const {
+  void write_run_header(const ApIdentity& id) const {
     std::string timestamp = run_timestamp(g_);
     std::string device = text_form(device_), hostname = text_form(ap_.attr("name"));
     std::string model = text_form(ap_.attr("model")), ip = text_form(ap_.attr("ip"));
-    append(command_list::run_header({timestamp, device, hostname, model, image.value_or(kUnknown),
-                                     ip, serial.value_or(kUnknown)}));
+    append(ap_run_header(timestamp, device, hostname, model, ip, id));
   }
 
   void log_command(const std::string& shown) const {
@@ -151,8 +143,7 @@ class PollOneAp {
     py::object output = self_.attr("run_command_interactive")(
         conn, command, py::arg("ftp_user") = user, py::arg("ftp_pass") = password);
     std::string trimmed = require_text(output.attr("strip")(), "transfer output");
-    append(
-        command_list::transfer_result_piece(transfer_result(trimmed, pyglue::python_unicode_db())));
+    append(transfer_record(trimmed, pyglue::python_unicode_db()));
     return output;
   }
 

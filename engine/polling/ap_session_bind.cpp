@@ -5,6 +5,7 @@
 #include "engine/messages.h"
 #include "engine/module_bind.h"
 #include "engine/polling/ap_poll.h"
+#include "pyglue/errors_bind.h"
 
 namespace sweep {
 namespace {
@@ -45,11 +46,7 @@ py::object ap_send_command(Args& a) {
     if (session_closed_by_device(conn)) raise_session_closed(e);
     output = conn.attr("send_command_timing")(cmd, py::arg("read_timeout") = read_timeout);
   }
-  if (!output.is_none() && !PyUnicode_Check(output.ptr())) {
-    PyErr_SetString(PyExc_TypeError,
-                    messages::send_result_not_text(Py_TYPE(output.ptr())->tp_name).c_str());
-    throw py::error_already_set();
-  }
+  if (!output.is_none()) require_str(output, messages::send_result_not_text);
   return output;
 }
 

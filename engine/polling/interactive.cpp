@@ -1,13 +1,15 @@
 // engine/polling/interactive.cpp: the device's side of an interactive command run.
 #include "engine/polling/interactive.h"
 
-#include "engine/command_list/command_text.h"
 #include "engine/command_list/password_mask.h"
+#include "engine/messages.h"
+#include "pyexact/errors.h"
 
 namespace sweep {
 namespace {
 
 namespace text = pyexact::text;
+using text::contains_lowered;
 
 bool ends_like_prompt(std::string_view line) {
   return !line.empty() && (line.back() == '#' || line.back() == '>');
@@ -31,6 +33,12 @@ constexpr int kRunLimit = 3600;
 }  // namespace
 
 bool run_time_exceeded(double elapsed_seconds) { return elapsed_seconds > kRunLimit; }
+
+void stop_past_time_limit(double elapsed_seconds) {
+  if (run_time_exceeded(elapsed_seconds)) {
+    throw pyexact::RuntimeError(messages::command_timed_out());
+  }
+}
 
 PromptAnswer prompt_to_answer(std::string_view buffer, bool have_user, bool have_password) {
   if (have_user && contains_lowered(buffer, "username:")) return PromptAnswer::username;
@@ -115,6 +123,20 @@ PromptAnswer Transcript::answer(bool have_user, bool have_password) {
   PromptAnswer answer = prompt_to_answer(received_, have_user, have_password);
   if (answer != PromptAnswer::none) received_.clear();
   return answer;
+}
+
+bool Transcript::reports_completion() const { return has_completion_marker(received_); }
+
+std::string_view Transcript::trimmed(const text::UnicodeDb& db) const {
+  return text::strip(received_, db);
+}
+
+bool Transcript::prompt_back(std::string_view base_prompt, const text::UnicodeDb& db) const {
+  return prompt_is_back(received_, base_prompt, db);
+}
+
+std::string Transcript::result_line(const text::UnicodeDb& db) const {
+  return messages::interactive_result(result_message(shown(), db));
 }
 
 std::string Transcript::shown() const { return masked_password(received_, typed_password_); }

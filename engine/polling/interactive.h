@@ -16,6 +16,8 @@ inline constexpr int kReadPauseSeconds = 1;
 
 /// Whether a run that has taken `elapsed_seconds` is past its limit of an hour.
 bool run_time_exceeded(double elapsed_seconds);
+/// Ends a run past its limit with pyexact::RuntimeError("Command timed out").
+void stop_past_time_limit(double elapsed_seconds);
 
 /// The prompt answer of a run, tested in this order on the text received since the last answer.
 enum class PromptAnswer { none, username, password, confirm, yes_no };
@@ -68,11 +70,18 @@ class Transcript {
   /// Notes the password typed at a password prompt.
   void typed_password(std::string password) { typed_password_ = std::move(password); }
 
-  /// The text received since the start or the last answer.
-  std::string_view received() const { return received_; }
+  /// Whether what was received reports the end of the transfer (has_completion_marker).
+  bool reports_completion() const;
+  /// What was received, trimmed as str.strip() does.
+  std::string_view trimmed(const pyexact::text::UnicodeDb& db) const;
+  /// Whether the device's prompt is back in what was received (prompt_is_back).
+  bool prompt_back(std::string_view base_prompt, const pyexact::text::UnicodeDb& db) const;
 
   /// What was received, as the run returns it: the typed password masked.
   std::string shown() const;
+  /// The line logged at the end of the run: "[IMAGE DOWNLOAD] Result: " and the result message
+  /// (result_message) of shown().
+  std::string result_line(const pyexact::text::UnicodeDb& db) const;
 
  private:
   bool image_download_;

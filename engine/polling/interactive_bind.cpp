@@ -8,6 +8,7 @@
 #include "engine/module_bind.h"
 #include "engine/polling/interactive.h"
 #include "pyexact/errors.h"
+#include "pyglue/errors_bind.h"
 #include "pyglue/text_bind.h"
 
 namespace sweep {
@@ -21,7 +22,7 @@ struct InteractiveRun {
 
   /// Ends the run with RuntimeError("Shutdown requested") once the engine is shutting down.
   void stop_on_shutdown() const {
-    if (truthy(self.attr("_shutdown_event").attr("is_set")())) {
+    if (shutdown_requested(self)) {
       throw pyexact::RuntimeError(messages::shutdown_requested());
     }
   }
@@ -31,12 +32,8 @@ struct InteractiveRun {
   bool read_once() {
     py::object text = conn.attr("read_channel")();
     if (!truthy(text)) return false;
-    if (!PyUnicode_Check(text.ptr())) {
-      PyErr_SetString(PyExc_TypeError,
-                      messages::read_not_text(Py_TYPE(text.ptr())->tp_name).c_str());
-      throw py::error_already_set();
-    }
-    if (std::optional<std::string> shown = transcript.receive(pyglue::utf8(text))) {
+    std::string chunk = require_str(text, messages::read_not_text);
+    if (std::optional<std::string> shown = transcript.receive(chunk)) {
       log_line(self, *shown);
     }
     return true;
@@ -59,29 +56,31 @@ struct InteractiveRun {
     return true;
   }
 
-  bool completed() {
-    std::string_view received = transcript.received();
-    if (has_completion_marker(received)) return true;
+  /// Whether the transfer has ended; the session's base prompt is read only when the device
+  /// has not reported the end itself.
+  bool completed() const {
+    if (transcript.reports_completion()) return true;
+    const pyexact::text::UnicodeDb& db = pyglue::python_unicode_db();
     py::object base_prompt = conn.attr("base_prompt");
-    if (!PyUnicode_Check(base_prompt.ptr())) {
-      // Let str.endswith decide (a tuple of prompts, or its own TypeError).
-      py::str trimmed = pyglue::from_utf8(
-          std::string(pyexact::text::strip(received, pyglue::python_unicode_db())));
-      return truthy(trimmed.attr("endswith")(base_prompt));
+    if (std::optional<std::string> prompt = text_if_str(base_prompt)) {
+      return transcript.prompt_back(*prompt, db);
     }
-    return prompt_is_back(received, pyglue::utf8(base_prompt), pyglue::python_unicode_db());
+    // Let str.endswith decide (a tuple of prompts, or its own TypeError).
+    py::str trimmed = pyglue::from_utf8(std::string(transcript.trimmed(db)));
+    return truthy(trimmed.attr("endswith")(base_prompt));
   }
 };
 
 py::object run_command_interactive(const py::dict& g, Args& a) {
   py::object cmd = a[2];
   py::object lowered = cmd.attr("lower")();
-  bool image_download = PyUnicode_Check(lowered.ptr()) && is_image_download(pyglue::utf8(lowered));
+  std::optional<std::string> lowered_text = text_if_str(lowered);
+  bool image_download = lowered_text && is_image_download(*lowered_text);
   InteractiveRun run{a[0], a[1], a[3], a[4], Transcript(image_download)};
   run.conn.attr("write_channel")(cmd + py::str("\n"));
-  py::object start = global(g, "time").attr("time")();
+  py::object start = clock(g);
   for (;;) {
-    global(g, "time").attr("sleep")(kReadPauseSeconds);
+    sleep(g, py::int_(kReadPauseSeconds));
     // A disconnected session keeps answering reads with empty text, so a shutdown has to be
     // seen here or the run would go on until the time limit.
     run.stop_on_shutdown();
@@ -95,15 +94,10 @@ py::object run_command_interactive(const py::dict& g, Args& a) {
     // The limit also holds for cycles that answer a prompt: a device that keeps prompting must
     // not keep the run alive past it.
     if (!run.answer_prompt() && run.completed()) break;
-    py::object elapsed = global(g, "time").attr("time")() - start;
-    if (run_time_exceeded(py::cast<double>(py::float_(elapsed)))) {
-      throw pyexact::RuntimeError(messages::command_timed_out());
-    }
+    stop_past_time_limit(py::cast<double>(py::float_(clock(g) - start)));
   }
-  std::string shown = run.transcript.shown();
-  log_line(run.self,
-           messages::interactive_result(result_message(shown, pyglue::python_unicode_db())));
-  return pyglue::from_utf8(shown);
+  log_line(run.self, run.transcript.result_line(pyglue::python_unicode_db()));
+  return pyglue::from_utf8(run.transcript.shown());
 }
 
 }  // namespace

@@ -60,6 +60,8 @@ bool is_success_status(std::string_view lowered_status) {
   return lowered_status.substr(0, prefix.size()) == prefix;
 }
 
+const char* result_counter(bool succeeded) { return succeeded ? kSuccessCounter : kFailedCounter; }
+
 bool names_a_row(std::optional<std::int64_t> position, std::size_t count) {
   return position && *position >= 0 && static_cast<std::uint64_t>(*position) < count;
 }

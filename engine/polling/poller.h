@@ -70,6 +70,13 @@ std::vector<std::string> image_download_commands(const FileServer& server);
 inline constexpr const char* kSuccessPrefix = "success";
 bool is_success_status(std::string_view lowered_status);
 
+/// The engine's attributes that count the polls that succeeded and those that failed (a poll
+/// that raised included); both start at 0.
+inline constexpr const char* kSuccessCounter = "success";
+inline constexpr const char* kFailedCounter = "failed";
+/// The counter that a poll's result adds to.
+const char* result_counter(bool succeeded);
+
 /// Whether a result's position names a row of the `count` rows; `position` empty when it is
 /// beyond the 64-bit range.
 bool names_a_row(std::optional<std::int64_t> position, std::size_t count);

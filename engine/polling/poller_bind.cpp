@@ -14,16 +14,6 @@ namespace {
 
 using pyglue::Args;
 
-bool shutdown_requested(py::handle self) {
-  return truthy(self.attr("_shutdown_event").attr("is_set")());
-}
-
-/// The text of `value` when it is a str; empty otherwise.
-std::optional<std::string> text_if_str(py::handle value) {
-  if (!PyUnicode_Check(value.ptr())) return std::nullopt;
-  return pyglue::utf8(value);
-}
-
 py::object compute_max_workers(const py::dict& g, Args& a) {
   int overflow = 0;
   std::int64_t count = int64_value(a[0], overflow);
@@ -77,13 +67,14 @@ class RunApPoller {
     }
     log(messages::poller_mode(text_form(mode_), pyglue::utf8(shown_commands(commands_))));
     count_ = py::len(rows_);
+    progress_ = command_list::Progress(static_cast<std::int64_t>(count_));
     py::object workers = global(g_, "compute_max_workers")(count_);
     log(messages::poller_workers(std::to_string(count_), text_form(workers)));
     py::tuple placeholder = py::make_tuple("", "", "");
     for (std::size_t i = 0; i < count_; ++i) results_.append(placeholder);
-    self_.attr("success") = 0;
-    self_.attr("failed") = 0;
-    py::object start = clock();
+    self_.attr(kSuccessCounter) = 0;
+    self_.attr(kFailedCounter) = 0;
+    py::object start = clock(g_);
     py::object pool = global(g_, "ThreadPoolExecutor")(py::arg("max_workers") = workers);
     self_.attr("executor") = pool;
     try {
@@ -94,15 +85,14 @@ class RunApPoller {
       throw;
     }
     release_pool();
-    py::object elapsed = builtin("int")(clock() - start);
-    log(messages::poller_done(text_form(self_.attr("success")), text_form(self_.attr("failed")),
-                              text_form(elapsed)));
+    py::object elapsed = builtin("int")(clock(g_) - start);
+    log(messages::poller_done(text_form(self_.attr(kSuccessCounter)),
+                              text_form(self_.attr(kFailedCounter)), text_form(elapsed)));
     return results_;
   }
 
  private:
   void log(const std::string& line) const { log_line(self_, line); }
-  py::object clock() const { return global(g_, "time").attr("time")(); }
 
   void submit(py::handle pool) {
     for (std::size_t i = 0; i < count_; ++i) {
@@ -134,11 +124,7 @@ class RunApPoller {
     }
   }
 
-  void report_progress() {
-    handled_ += 1;
-    self_.attr("_progress")(command_list::progress_percent(static_cast<std::int64_t>(handled_),
-                                                           static_cast<std::int64_t>(count_)));
-  }
+  void report_progress() { self_.attr("_progress")(progress_.step()); }
 
   void count(const char* counter) {
     self_.attr(counter) = py::object(self_.attr(counter)) + py::int_(1);
@@ -152,13 +138,11 @@ class RunApPoller {
 
   void handle_result(py::object position, py::object ip, py::object model, py::object status) {
     results_.attr("__setitem__")(position, py::make_tuple(ip, model, status));
-    report_progress();
-    count(succeeded(status) ? "success" : "failed");
+    report_progress();  // first: reading the status may raise
+    count(result_counter(succeeded(status)));
     py::object name = py::str("");
     ignoring_ordinary_errors([&] {
-      int overflow = 0;
-      std::int64_t value = int64_value(position, overflow);
-      if (names_a_row(overflow ? std::nullopt : std::optional(value), count_)) {
+      if (names_a_row(int64_in_range(position), count_)) {
         py::object row_name = py::getattr(rows_[position], "name", py::str(""));
         if (truthy(row_name)) name = row_name;
       }
@@ -175,7 +159,7 @@ class RunApPoller {
     py::object position = py::none();
     ignoring_ordinary_errors([&] { position = handles_.attr("index")(handle); });
     report_progress();
-    count("failed");
+    count(kFailedCounter);
     if (position.is_none() || !truthy(self_.attr("ap_update_cb"))) return;
     ignoring_ordinary_errors([&] {
       py::object row = rows_[position];
@@ -198,7 +182,7 @@ class RunApPoller {
   py::dict g_;
   py::object self_, rows_, device_, commands_, mode_;
   std::size_t count_ = 0;
-  std::size_t handled_ = 0;
+  command_list::Progress progress_{0};
   py::list results_, handles_;
 };
 

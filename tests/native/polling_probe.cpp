@@ -5,6 +5,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "engine/command_list/command_list.h"
 #include "engine/command_list/special_commands.h"
@@ -42,6 +43,11 @@ const char* step_name(cl::EntryStep step) {
   return "command";
 }
 
+const char* answer_name(sweep::PromptAnswer answer) {
+  static const char* const kNames[] = {"none", "username", "password", "confirm", "yes_no"};
+  return kNames[static_cast<int>(answer)];
+}
+
 std::optional<std::string> text(const std::optional<py::str>& value) {
   if (!value) return std::nullopt;
   return utf8(*value);
@@ -61,6 +67,13 @@ void bind_polling_probe(py::module_& root) {
     return cl::read_timeout(rules(caller), utf8(command));
   });
   m.def("login_again", &cl::login_again);
+  m.def("progress_steps", [](std::int64_t total, int steps) {
+    cl::Progress progress(total);
+    std::vector<std::int64_t> reported;
+    for (int i = 0; i < steps; ++i) reported.push_back(progress.step());
+    return reported;
+  });
+  m.def("result_counter", &sweep::result_counter);
   m.def("progress_percent", &cl::progress_percent);
   m.def("run_header",
         [](py::str timestamp, py::str device, py::str hostname, py::str model, py::str version,
@@ -73,6 +86,37 @@ void bind_polling_probe(py::module_& root) {
           if (s) header.serial = *s;
           return from_utf8(cl::run_header(header));
         });
+  m.def("ap_run_header", [](py::str version_output, std::optional<py::str> inventory) {
+    std::string version = utf8(version_output), inv = inventory ? utf8(*inventory) : "";
+    sweep::ApIdentity id = sweep::identify_ap(inv, version, pyglue::python_unicode_db());
+    return from_utf8(sweep::ap_run_header("T", "D", "AP1", "C9120", "10.0.0.5", id));
+  });
+  m.def("transfer_record", [](py::str output) {
+    return from_utf8(sweep::transfer_record(utf8(output), pyglue::python_unicode_db()));
+  });
+  m.def("special_check", [](const std::string& kind, std::optional<std::int64_t> seconds) {
+    using Kind = sweep::ClassifiedEntry::Kind;
+    Kind k = kind == "wait" ? Kind::wait : kind == "confirmed" ? Kind::confirmed : Kind::plain;
+    sweep::SpecialCheck c = sweep::special_check(k, seconds);
+    return py::make_tuple(c.special, c.gives_command, c.needs_confirm, c.gives_seconds,
+                          c.rejected_wait);
+  });
+  // An interactive run fed `chunks`, with a user name and the password `password` to give: for
+  // each chunk what the log shows of it, the prompt answered and whether the device reported the
+  // end; then what the run returns and the result line it logs.
+  m.def("transcript", [](bool image_download, std::vector<py::str> chunks, py::str password) {
+    sweep::Transcript transcript(image_download);
+    py::list steps;
+    for (const py::str& chunk : chunks) {
+      std::optional<std::string> shown = transcript.receive(utf8(chunk));
+      sweep::PromptAnswer answer = transcript.answer(true, true);
+      if (answer == sweep::PromptAnswer::password) transcript.typed_password(utf8(password));
+      steps.append(py::make_tuple(shown ? py::object(from_utf8(*shown)) : py::none(),
+                                  answer_name(answer), transcript.reports_completion()));
+    }
+    return py::make_tuple(steps, from_utf8(transcript.shown()),
+                          from_utf8(transcript.result_line(pyglue::python_unicode_db())));
+  });
   m.def("rejects_wait", &sweep::rejects_wait);
   m.def("run_time_exceeded", &sweep::run_time_exceeded);
   m.def("takes_model_number", [](py::str upper) { return sweep::takes_model_number(utf8(upper)); });

@@ -56,6 +56,17 @@ def test_progress_percent(handled, total, percent):
     assert rules.progress_percent(handled, total) == percent
 
 
+def test_progress_reports_each_item_handled():
+    assert rules.progress_steps(3, 3) == [33, 66, 100]
+    assert rules.progress_steps(100, 29)[-1] == 28
+    assert rules.progress_steps(0, 2) == [100, 100]
+
+
+def test_each_result_adds_to_its_counter():
+    assert rules.result_counter(True) == "success"
+    assert rules.result_counter(False) == "failed"
+
+
 def test_run_headers_of_the_controller_and_an_ap():
     assert rules.run_header("T", "eWLC", "wlc1", "eWLC-9800", "None", None, None) == (
         "<run timestamp='T' device='eWLC' hostname='wlc1' model='eWLC-9800' version='None'>\n"
@@ -64,6 +75,80 @@ def test_run_headers_of_the_controller_and_an_ap():
         "<run timestamp='T' device='D' hostname='AP 01/2' model='C9120' version='17.9'"
         " Ip='10.0.0.5' SN='FCW1'>\n"
     )
+
+
+def test_ap_run_header_marks_what_the_ap_does_not_give():
+    assert rules.ap_run_header("AP Running Image : 17.9.4a\n", "PID: C9120, SN: FCW123") == (
+        "<run timestamp='T' device='D' hostname='AP1' model='C9120' version='17.9.4a'"
+        " Ip='10.0.0.5' SN='FCW123'>\n"
+    )
+    assert rules.ap_run_header("", None) == (
+        "<run timestamp='T' device='D' hostname='AP1' model='C9120' version='UNKNOWN'"
+        " Ip='10.0.0.5' SN='UNKNOWN'>\n"
+    )
+
+
+@pytest.mark.parametrize(
+    "output, record",
+    [
+        ("Copying...\n  Done: 123 bytes  \nAP1#", "\n[IMAGE DOWNLOAD] Result: AP1#\n"),
+        ("Error: no such file\n\n   \n", "\n[IMAGE DOWNLOAD] Result: Error: no such file\n"),
+        ("", "\n[IMAGE DOWNLOAD] Result: \n"),
+    ],
+)
+def test_transfer_record_names_the_last_line(output, record):
+    assert rules.transfer_record(output) == record
+
+
+# kind, seconds -> special, gives the command, needs a confirmation, gives the seconds, rejected
+SPECIAL_CHECKS = [
+    ("wait", 5, (True, False, False, True, False)),
+    ("wait", 0, (True, False, False, True, False)),
+    ("wait", 3601, (True, False, False, False, True)),
+    ("wait", None, (True, False, False, False, True)),  # beyond the 64-bit range
+    ("confirmed", 0, (True, True, True, False, False)),
+    ("plain", 0, (False, True, False, False, False)),
+]
+
+
+@pytest.mark.parametrize("kind, seconds, answer", SPECIAL_CHECKS)
+def test_special_check_answers(kind, seconds, answer):
+    assert rules.special_check(kind, seconds) == answer
+
+
+def test_transcript_answers_prompts_and_masks_the_typed_password():
+    steps, shown, result = rules.transcript(
+        False,
+        [
+            "copy sftp://h/f\nUsername: ",
+            "Password: ",
+            "Echo s3cret\n",
+            "Image transfer completed\nAP1#",
+        ],
+        "s3cret",
+    )
+    assert steps == [
+        ("copy sftp://h/f\nUsername: ", "username", False),
+        ("Password: ", "password", False),
+        ("Echo ********\n", "none", False),
+        ("Image transfer completed\nAP1#", "none", True),
+    ]
+    # the run returns what came after the last answer
+    assert shown == "Echo ********\nImage transfer completed\nAP1#"
+    assert result == "[IMAGE DOWNLOAD] Result: Image transfer completed"
+
+
+def test_transcript_of_an_image_download_logs_only_progress_marks():
+    steps, _, result = rules.transcript(
+        True, ["archive download-sw\n", "!!!..!\n!!", "Proceed? [confirm]", "archive done\n"], ""
+    )
+    assert steps == [
+        (None, "none", False),
+        ("!!!..!", "none", False),
+        (None, "confirm", False),
+        (None, "none", True),
+    ]
+    assert result == "[IMAGE DOWNLOAD] Result: archive done"
 
 
 # predicate, argument -> answer

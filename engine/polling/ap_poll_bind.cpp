@@ -19,8 +19,6 @@ using pyglue::Kind;
 /// What re.search needs of a command's output: text (the runtime's error otherwise).
 std::string searchable(py::handle output) { return require_str(output, messages::not_searchable); }
 
-py::str from_view(std::string_view text) { return pyglue::from_utf8(std::string(text)); }
-
 class PollOneAp {
  public:
   PollOneAp(py::dict g, Args& a)
@@ -70,7 +68,7 @@ class PollOneAp {
     std::string version = searchable(send(conn, kVersionCommand, kIdentifyReadTimeout));
     ApIdentity id = identify_ap(inventory, version, pyglue::python_unicode_db());
     if (id.model_number) {
-      py::str model = from_view(*id.model_number);
+      py::str model = pyglue::from_utf8(*id.model_number);
       if (takes_model_number(pyglue::utf8(model.attr("upper")()))) ap_.attr("model") = model;
     }
 
@@ -95,7 +93,7 @@ class PollOneAp {
     }
     conn.attr("disconnect")();
     // Without a PID the row's model as it stands now, after the model-number update.
-    py::object model_seen = id.inventory_model ? py::object(from_view(*id.inventory_model))
+    py::object model_seen = id.inventory_model ? py::object(pyglue::from_utf8(*id.inventory_model))
                                                : py::object(ap_.attr("model"));
     return status(model_seen, messages::poll_succeeded());
   }

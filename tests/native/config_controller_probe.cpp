@@ -117,6 +117,7 @@ void bind_config_controller_probe(py::module_& m) {
   m.def("distinct_models", [](py::list models) {
     const std::vector<std::string> texts_ = texts(models);
     std::vector<sweep::controller::ApLine> lines;
+    lines.reserve(texts_.size());
     for (const std::string& model : texts_) lines.push_back({"", model, ""});
     sweep::controller::ModelIndex index = sweep::controller::distinct_models(lines);
     py::list distinct;

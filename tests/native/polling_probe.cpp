@@ -70,6 +70,7 @@ void bind_polling_probe(py::module_& root) {
   m.def("progress_steps", [](std::int64_t total, int steps) {
     cl::Progress progress(total);
     std::vector<std::int64_t> reported;
+    reported.reserve(steps > 0 ? static_cast<std::size_t>(steps) : 0);
     for (int i = 0; i < steps; ++i) reported.push_back(progress.step());
     return reported;
   });

@@ -15,10 +15,13 @@ inline constexpr const char* kModuleName = "SweepCore";
 using pyglue::builtin;
 using pyglue::global;
 using pyglue::ignoring_ordinary_errors;
+using pyglue::int64_in_range;
+using pyglue::int64_value;
 using pyglue::is_ordinary;
 using pyglue::ModuleContext;
 using pyglue::require_text;
 using pyglue::text_form;
+using pyglue::text_if_str;
 using pyglue::truthy;
 using pyglue::unpack;
 

@@ -1,4 +1,5 @@
-// pyglue/values_bind.cpp: the `in` test, tuple unpacking, text arguments and the `with` statement.
+// pyglue/values_bind.cpp: the `in` test, tuple unpacking, text and int arguments and the `with`
+// statement.
 #include "pyglue/values_bind.h"
 
 #include "pyglue/errors_bind.h"
@@ -45,6 +46,30 @@ std::string require_text(py::handle value, const char* what) {
     throw py::error_already_set();
   }
   return utf8(value);
+}
+
+std::string require_text(py::handle value, std::string (*message)(std::string_view type_name)) {
+  if (!PyUnicode_Check(value.ptr())) {
+    raise(PyExc_TypeError, from_utf8(message(Py_TYPE(value.ptr())->tp_name)));
+  }
+  return utf8(value);
+}
+
+std::optional<std::string> text_if_str(py::handle value) {
+  if (!PyUnicode_Check(value.ptr())) return std::nullopt;
+  return utf8(value);
+}
+
+std::int64_t int64_value(py::handle number, int& overflow) {
+  long long value = PyLong_AsLongLongAndOverflow(number.ptr(), &overflow);
+  if (value == -1 && PyErr_Occurred()) throw py::error_already_set();
+  return value;
+}
+
+std::optional<std::int64_t> int64_in_range(py::handle number) {
+  int overflow = 0;
+  std::int64_t value = int64_value(number, overflow);
+  return overflow ? std::nullopt : std::optional(value);
 }
 
 void with_block(const py::object& manager, const std::function<void(const py::object&)>& body) {

@@ -5,10 +5,12 @@
 
 #include <pybind11/pybind11.h>
 
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pyglue/text_bind.h"
@@ -44,6 +46,17 @@ std::vector<py::object> unpack(py::handle value, std::size_t count);
 /// Python's str value of an exact or derived str, as UTF-8; TypeError for anything else,
 /// worded as the runtime words an operation that needs text (`what`).
 std::string require_text(py::handle value, const char* what);
+/// The same for an operation whose TypeError the caller words from the value's type name.
+std::string require_text(py::handle value, std::string (*message)(std::string_view type_name));
+
+/// The text of `value` when it is a str (a subclass included); empty otherwise.
+std::optional<std::string> text_if_str(py::handle value);
+
+/// The value of a Python int within the 64-bit range, or the sign of its overflow beyond it in
+/// `overflow`; the runtime's TypeError for a value that is no int.
+std::int64_t int64_value(py::handle number, int& overflow);
+/// The value of a Python int within the 64-bit range; empty beyond it.
+std::optional<std::int64_t> int64_in_range(py::handle number);
 
 /// Python's `item in container`, with the runtime's error for a container that cannot hold it
 /// (a model that is not text, a key whose lower() gives no str).

@@ -67,30 +67,6 @@ void sleep(const py::dict& g, py::handle seconds) { global(g, "time").attr("slee
 
 py::object clock(const py::dict& g) { return global(g, "time").attr("time")(); }
 
-std::string require_str(py::handle value, std::string (*message)(std::string_view type_name)) {
-  if (!PyUnicode_Check(value.ptr())) {
-    pyglue::raise(PyExc_TypeError, pyglue::from_utf8(message(Py_TYPE(value.ptr())->tp_name)));
-  }
-  return pyglue::utf8(value);
-}
-
-std::int64_t int64_value(py::handle number, int& overflow) {
-  long long value = PyLong_AsLongLongAndOverflow(number.ptr(), &overflow);
-  if (value == -1 && PyErr_Occurred()) throw py::error_already_set();
-  return value;
-}
-
-std::optional<std::int64_t> int64_in_range(py::handle number) {
-  int overflow = 0;
-  std::int64_t value = int64_value(number, overflow);
-  return overflow ? std::nullopt : std::optional(value);
-}
-
-std::optional<std::string> text_if_str(py::handle value) {
-  if (!PyUnicode_Check(value.ptr())) return std::nullopt;
-  return pyglue::utf8(value);
-}
-
 void add_session_timeouts(py::dict& params) {
   for (const cl::SessionTimeout& timeout : cl::kSessionTimeouts) {
     params[timeout.keyword] = timeout.seconds;

@@ -41,19 +41,6 @@ bool shutdown_requested(py::handle self);
 void sleep(const py::dict& g, py::handle seconds);
 py::object clock(const py::dict& g);
 
-/// The text of `value`, which must be a str; otherwise the runtime's TypeError worded by
-/// `message` from the value's type name.
-std::string require_str(py::handle value, std::string (*message)(std::string_view type_name));
-
-/// The value of a Python int within the 64-bit range, or the sign of its overflow beyond it in
-/// `overflow`; the runtime's TypeError for a value that is no int.
-std::int64_t int64_value(py::handle number, int& overflow);
-/// The value of a Python int within the 64-bit range; empty beyond it.
-std::optional<std::int64_t> int64_in_range(py::handle number);
-
-/// The text of `value` when it is a str (a subclass included); empty otherwise.
-std::optional<std::string> text_if_str(py::handle value);
-
 /// Adds the session factory's timeouts to `params`.
 void add_session_timeouts(py::dict& params);
 

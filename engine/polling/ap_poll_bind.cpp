@@ -17,7 +17,7 @@ using pyglue::Args;
 using pyglue::Kind;
 
 /// What re.search needs of a command's output: text (the runtime's error otherwise).
-std::string searchable(py::handle output) { return require_str(output, messages::not_searchable); }
+std::string searchable(py::handle output) { return require_text(output, messages::not_searchable); }
 
 class PollOneAp {
  public:

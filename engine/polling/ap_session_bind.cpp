@@ -46,7 +46,7 @@ py::object ap_send_command(Args& a) {
     if (session_closed_by_device(conn)) raise_session_closed(e);
     output = conn.attr("send_command_timing")(cmd, py::arg("read_timeout") = read_timeout);
   }
-  if (!output.is_none()) require_str(output, messages::send_result_not_text);
+  if (!output.is_none()) require_text(output, messages::send_result_not_text);
   return output;
 }
 

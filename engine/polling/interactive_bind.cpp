@@ -32,7 +32,7 @@ struct InteractiveRun {
   bool read_once() {
     py::object text = conn.attr("read_channel")();
     if (!truthy(text)) return false;
-    std::string chunk = require_str(text, messages::read_not_text);
+    std::string chunk = require_text(text, messages::read_not_text);
     if (std::optional<std::string> shown = transcript.receive(chunk)) {
       log_line(self, *shown);
     }

@@ -46,9 +46,8 @@ py::str shown_commands(py::handle commands) {
   if (!PyList_Check(commands.ptr()) && !PyTuple_Check(commands.ptr())) return py::str(commands);
   py::list shown;
   for (py::handle entry : commands) {
-    if (PyUnicode_Check(entry.ptr())) {
-      shown.append(
-          pyglue::from_utf8(shown_entry(pyglue::utf8(entry), pyglue::python_unicode_db())));
+    if (std::optional<std::string> text = text_if_str(entry)) {
+      shown.append(pyglue::from_utf8(shown_entry(*text, pyglue::python_unicode_db())));
     } else {
       shown.append(entry);
     }

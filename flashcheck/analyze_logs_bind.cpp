@@ -106,7 +106,7 @@ py::list vulnerable_rows(const AnalysisRows& analysis) {
       record["ap_name"] = ap.name;
       record["ap_model"] = or_empty(ap.model);
       record["ap_ip"] = or_empty(ap.ip);
-      record["recovery"] = from_utf8(std::string(kRecoveryTexts[i]));
+      record["recovery"] = from_utf8(kRecoveryTexts[i]);
       records.append(record);
     }
   }

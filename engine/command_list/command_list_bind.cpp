@@ -31,7 +31,7 @@ py::object special_cmd_check(pyglue::Args& a) {
   py::object self = a[0];
   std::string entry = pyglue::utf8(a[1]);
   ClassifiedEntry classified = classify_entry(entry, pyglue::python_unicode_db());
-  py::str text = pyglue::from_utf8(std::string(classified.text));
+  py::str text = pyglue::from_utf8(classified.text);
   // int() of a wait's digits: any Unicode decimal digits, leading zeros, no length limit of ours.
   bool wait = classified.kind == ClassifiedEntry::Kind::wait;
   py::object seconds = wait ? builtin("int")(text) : py::object(py::int_(0));
@@ -153,7 +153,7 @@ py::object run_confirmed_command(const py::dict& g, py::handle conn, py::handle 
   // and read back after fixed pauses.
   conn.attr("write_channel")(command + py::str("\n"));
   sleep(g, py::int_(cl::kConfirmPauseSeconds));
-  conn.attr("write_channel")(pyglue::from_utf8(std::string(cl::kConfirmAnswer)));
+  conn.attr("write_channel")(pyglue::from_utf8(cl::kConfirmAnswer));
   sleep(g, py::int_(cl::kAnswerPauseSeconds));
   return conn.attr("read_channel")();
 }

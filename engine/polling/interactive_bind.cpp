@@ -66,7 +66,7 @@ struct InteractiveRun {
       return transcript.prompt_back(*prompt, db);
     }
     // Let str.endswith decide (a tuple of prompts, or its own TypeError).
-    py::str trimmed = pyglue::from_utf8(std::string(transcript.trimmed(db)));
+    py::str trimmed = pyglue::from_utf8(transcript.trimmed(db));
     return truthy(trimmed.attr("endswith")(base_prompt));
   }
 };

@@ -15,7 +15,7 @@ using pyglue::utf8;
 
 py::list to_list(const std::vector<std::string_view>& pieces) {
   py::list out;
-  for (std::string_view p : pieces) out.append(from_utf8(std::string(p)));
+  for (std::string_view p : pieces) out.append(from_utf8(p));
   return out;
 }
 
@@ -35,14 +35,14 @@ py::bytes mask(py::str s, Predicate predicate) {
 
 void bind_text_probe(py::module_& m) {
   const text::UnicodeDb& db = pyglue::python_unicode_db();
-  m.def("strip", [&db](py::str s) { return from_utf8(std::string(text::strip(utf8(s), db))); });
+  m.def("strip", [&db](py::str s) { return from_utf8(text::strip(utf8(s), db)); });
   m.def("split", [&db](py::str s) { return to_list(text::split(utf8(s), db)); });
   m.def("splitlines", [](py::str s) { return to_list(text::splitlines(utf8(s))); });
   m.def("first_lines", [](py::str s, std::size_t count) {
     std::string t = utf8(s);
     py::list lines;
     text::for_each_line(t, [&](std::string_view line) {
-      lines.append(from_utf8(std::string(line)));
+      lines.append(from_utf8(line));
       return py::len(lines) < count;
     });
     return lines;

@@ -3,7 +3,6 @@
 import inspect
 import os
 import threading
-import time
 from datetime import datetime
 from types import SimpleNamespace
 
@@ -284,18 +283,23 @@ def per_session(log):
 def test_shutdown_ends_slow_sessions_side_by_side(eng_mod):
     """A session whose disconnect waits (a worker reads on it) does not hold up the others."""
     eng = build(eng_mod)
-    ended = []
+    cap = 32  # the threads that end sessions at once
+    # Each disconnect waits until a whole round of `cap` is in one: ending them fewer at a time
+    # breaks the barrier at its timeout, and those disconnects never end. The threads that ran
+    # them bound how many ever ran at once.
+    together = threading.Barrier(cap, timeout=60)
+    threads, ended = set(), []
 
     class SlowSession:
         def disconnect(self):
-            time.sleep(0.5)
+            threads.add(threading.get_ident())
+            together.wait()
             ended.append(self)
 
-    eng._open_sessions.extend(SlowSession() for _ in range(40))
-    started = time.monotonic()
+    eng._open_sessions.extend(SlowSession() for _ in range(2 * cap))
     eng.shutdown()
-    assert time.monotonic() - started < 40 * 0.5 / 4
-    assert len(ended) == 40
+    assert len(ended) == 2 * cap
+    assert len(threads) == cap
 
 
 def test_shutdown_stops_the_pool_without_waiting(eng_mod):

@@ -1,16 +1,16 @@
 """The poller's pool under load: 200 APs whose sessions block, and a shutdown from another
-thread while they do. Proven by elapsed time, with wide margins for a busy machine."""
+thread while they do. Shown by what runs at once and what is still held, not by the clock."""
 
-import time
+import threading
 from concurrent import futures
-from threading import Thread
 
 import pytest
 
+from tests.fakes import HELD_LIMIT_SECONDS, FakeApSession
 from tests.waits import wait_for
 
-AP_COUNT = 200  # 50 workers: four waves
-SEND_TIME = 0.25  # each of the four sends of a poll blocks this long
+AP_COUNT = 200
+WORKERS = 50  # compute_max_workers(AP_COUNT): four waves
 PLACEHOLDER = ("", "", "")
 
 
@@ -27,22 +27,34 @@ def fleet_rows(sweep, fleet):
     return make
 
 
-def test_blocking_sessions_run_in_waves_not_one_after_another(engine, fleet_rows, pools):
-    rows = fleet_rows(delay=SEND_TIME)
-    started = time.monotonic()
-    results = engine.run_ap_poller(rows, "D", ["show clock"])
-    elapsed = time.monotonic() - started
+def test_blocking_sessions_run_in_waves_not_one_after_another(
+    engine, fleet_rows, pools, monkeypatch
+):
+    # Each poll's command waits until a whole wave of WORKERS polls is at it: a pool that runs
+    # fewer at once breaks the barrier at its timeout, and those polls fail. The threads that
+    # served the commands bound how many polls ever ran at once.
+    wave = threading.Barrier(WORKERS, timeout=60)
+    threads = set()
+    send = FakeApSession.send_command
+
+    def send_command(session, cmd, read_timeout=10):
+        if cmd == "show clock":
+            threads.add(threading.get_ident())
+            wave.wait()
+        return send(session, cmd, read_timeout)
+
+    monkeypatch.setattr(FakeApSession, "send_command", send_command)
+    results = engine.run_ap_poller(fleet_rows(), "D", ["show clock"])
 
     assert [r[2] for r in results] == ["Success"] * AP_COUNT
     assert engine.success == AP_COUNT
-    one_poll = 4 * SEND_TIME
-    assert 4 * one_poll <= elapsed < AP_COUNT * one_poll / 4
+    assert len(threads) == WORKERS
 
 
 def test_shutdown_from_another_thread_ends_a_blocked_run(engine, fleet, fleet_rows, lines, pools):
     rows = fleet_rows(held=("show clock",))
     outcome = {}
-    poller = Thread(
+    poller = threading.Thread(
         target=lambda: outcome.update(results=engine.run_ap_poller(rows, "D", ["show clock"]))
     )
     poller.start()
@@ -50,15 +62,18 @@ def test_shutdown_from_another_thread_ends_a_blocked_run(engine, fleet, fleet_ro
     def blocked():
         return [s for s in list(fleet.sessions) if "show clock" in s.sent]
 
-    assert wait_for(lambda: len(blocked()) == 50)
+    assert wait_for(lambda: len(blocked()) == WORKERS)
     first_wave = blocked()
-    started = time.monotonic()
-    assert engine.shutdown() is None
-    shutdown_time = time.monotonic() - started
+    # Only a disconnect ends a held command before HELD_LIMIT_SECONDS: a shutdown that waited for
+    # the blocked polls before disconnecting their sessions would still be running at this bound.
+    stopper = threading.Thread(target=lambda: outcome.update(shutdown=engine.shutdown()))
+    stopper.start()
+    stopper.join(timeout=HELD_LIMIT_SECONDS / 2)
     poller.join(timeout=60)
 
+    assert not stopper.is_alive()
+    assert outcome["shutdown"] is None
     assert not poller.is_alive()
-    assert shutdown_time < 5
     assert outcome["results"] == [PLACEHOLDER] * AP_COUNT
     assert lines.count("[AP] shutdown requested during polling; stopping result handling.") == 1
     # Worker lines interleave with the run's own; the totals line comes once, with nothing handled.
@@ -71,5 +86,5 @@ def test_shutdown_from_another_thread_ends_a_blocked_run(engine, fleet, fleet_ro
     assert not futures.wait(pools[0].futures, timeout=60).not_done
     pools[0].shutdown(wait=True)
     later = [s for s in fleet.sessions if s not in first_wave]
-    assert len(later) == AP_COUNT - 50
+    assert len(later) == AP_COUNT - WORKERS
     assert all("show clock" not in s.sent and s.disconnects == 0 for s in later)

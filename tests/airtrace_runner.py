@@ -10,6 +10,7 @@ import subprocess
 import sys
 import threading
 import time
+from collections.abc import Mapping
 from pathlib import Path
 
 CHECKOUT = Path(__file__).resolve().parents[1]
@@ -19,21 +20,28 @@ def airtrace_argv(workdir, *args) -> list[str]:
     return [sys.executable, "-m", "airtrace.cli", "--workdir", str(workdir), *map(str, args)]
 
 
-def airtrace_env() -> dict[str, str]:
+def airtrace_env(extra_env: Mapping[str, str] | None = None) -> dict[str, str]:
+    """This process's environment with the checkout first on the module search path, and
+    `extra_env` set on top."""
     search = [
         str(Path(p).resolve()) for p in os.environ.get("PYTHONPATH", "").split(os.pathsep) if p
     ]
-    return {**os.environ, "PYTHONPATH": os.pathsep.join([str(CHECKOUT), *search])}
+    path = os.pathsep.join([str(CHECKOUT), *search])
+    return {**os.environ, **(extra_env or {}), "PYTHONPATH": path}
 
 
-def airtrace(workdir, *args, stdin=None, timeout=300) -> subprocess.CompletedProcess:
+def airtrace(
+    workdir, *args, stdin=None, timeout=300, extra_env: Mapping[str, str] | None = None
+) -> subprocess.CompletedProcess:
+    """One run to its end (at most `timeout` seconds), its output and error as text; `extra_env`
+    holds variables the run gets on top of this process's environment."""
     return subprocess.run(
         airtrace_argv(workdir, *args),
         input=stdin,
         capture_output=True,
         text=True,
         timeout=timeout,
-        env=airtrace_env(),
+        env=airtrace_env(extra_env),
     )
 
 

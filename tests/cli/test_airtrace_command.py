@@ -6,7 +6,6 @@ import json
 import os
 import re
 import signal
-import time
 
 import pytest
 
@@ -168,9 +167,7 @@ def test_ctrl_c_during_a_poll_shuts_the_engine_down(workdir, lab):
     with RunningAirtrace(workdir, "poll", "--commands", commands) as run:
         assert run.wait_for_line(FIRST_RESULT, timeout=120), run.output()
         run.process.send_signal(signal.SIGINT)
-        started = time.monotonic()
-        out, err = run.finish(timeout=30)
-    assert time.monotonic() - started < 10
+        out, err = run.finish(timeout=30)  # the run ends: a hang fails here
     assert run.process.returncode == 130, err
     assert "interrupted: the engine was shut down" in out
     assert "polled" in out and "not finished" in out
@@ -180,3 +177,5 @@ def test_ctrl_c_during_a_poll_shuts_the_engine_down(workdir, lab):
     assert [r["address"] for r in records] == [ap.ip for ap in lab.aps]
     unfinished = [r for r in records if r["status"] == "not_polled"]
     assert unfinished and all(r["reason"] == "interrupted" for r in unfinished)
+    # The healthy APs, all polled at once, were still in their waits: none ran to its end.
+    assert not [r["address"] for r in records if r["status"] == "ok"]

@@ -3,10 +3,10 @@
 from __future__ import annotations
 
 import shutil
-import subprocess
-import sys
 
 import pytest
+
+from tests.airtrace_runner import airtrace
 
 FULL = [
     ("WLC", "wlc_ip", "10.0.0.5"),
@@ -17,16 +17,6 @@ FULL = [
     ("FTP", "ftp_user", "ftpuser"),
     ("FTP", "scp_port", "2222"),
 ]
-
-
-def airtrace(workdir, *args, stdin=None):
-    return subprocess.run(
-        [sys.executable, "-m", "airtrace.cli", "--workdir", str(workdir), *args],
-        input=stdin,
-        capture_output=True,
-        text=True,
-        timeout=120,
-    )
 
 
 def settings(workdir) -> dict[str, str]:

@@ -24,6 +24,7 @@ from airtrace.lab import LabSetup
 from airtrace.lab.fleet.host_keys import public_key
 from airtrace.lab.process.netns import MARK
 from airtrace.lab.process.server import DeviceServer
+from tests.airtrace_runner import airtrace
 
 REPO = Path(__file__).resolve().parents[2]
 TIMEOUTS = {"conn_timeout": 30, "banner_timeout": 30, "auth_timeout": 30}
@@ -190,16 +191,6 @@ def lab_run(workdir: Path, *lab_options: str, command: tuple[str, ...], timeout:
     )
 
 
-def airtrace(workdir: Path, *args: str):
-    return subprocess.run(
-        [sys.executable, "-m", "airtrace.cli", "--workdir", str(workdir), *args],
-        capture_output=True,
-        text=True,
-        env={**os.environ, "COLUMNS": "200"},  # table rows unfolded
-        timeout=120,
-    )
-
-
 def test_a_rekeyed_lab_is_refused_until_its_keys_are_forgotten(tmp_path):
     (tmp_path / "cmds.txt").write_text("show boot\n")
     poll = ("poll", "--commands", "cmds.txt")
@@ -239,7 +230,8 @@ def test_a_rekeyed_lab_is_refused_until_its_keys_are_forgotten(tmp_path):
     known = KnownHosts(known_hosts)
     for address in [wlc, *aps]:
         assert known.lines_for(address) == [f"{address} {public_key(rekeyed, address)}"]
-    listed = airtrace(tmp_path, "hostkeys", "list").stdout
+    wide = {"COLUMNS": "200"}  # table rows unfolded
+    listed = airtrace(tmp_path, "hostkeys", "list", extra_env=wide).stdout
     for pinned in known.pinned():
         assert f"{pinned.names[0]} │ ssh-ed25519 │ {pinned.fingerprint}" in listed
 

@@ -5,7 +5,6 @@ from __future__ import annotations
 import csv
 import json
 import re
-import subprocess
 import sys
 from pathlib import Path
 
@@ -13,15 +12,7 @@ import pytest
 
 from airtrace.cli.output import ROW_FIELDS, write_csv
 from airtrace.lab.process.config_ini import write_config_ini
-
-
-def airtrace(workdir, *args, timeout=300):
-    return subprocess.run(
-        [sys.executable, "-m", "airtrace.cli", "--workdir", str(workdir), *args],
-        capture_output=True,
-        text=True,
-        timeout=timeout,
-    )
+from tests.airtrace_runner import airtrace
 
 
 @pytest.fixture

@@ -4,8 +4,6 @@ replace no list, the controller's site tags, and a working folder that must exis
 from __future__ import annotations
 
 import argparse
-import subprocess
-import sys
 from collections import Counter
 
 import pytest
@@ -14,17 +12,9 @@ from airtrace.cli.selection import model_group_label
 from airtrace.cli.site_tags import site_tag_counts
 from airtrace.lab import LabSetup
 from airtrace.lab.process.config_ini import write_config_ini
+from tests.airtrace_runner import airtrace
 
 LIST_FILES = ("ap_ip_list_all.txt", "ap_ip_list.txt")
-
-
-def airtrace(workdir, *args):
-    return subprocess.run(
-        [sys.executable, "-m", "airtrace.cli", "--workdir", str(workdir), *args],
-        capture_output=True,
-        text=True,
-        timeout=240,
-    )
 
 
 def one_line_failure(done, message: str) -> None:

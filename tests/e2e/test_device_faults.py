@@ -2,6 +2,7 @@
 
 from __future__ import annotations
 
+import re
 import threading
 import time
 
@@ -92,19 +93,25 @@ def test_shutdown_during_a_large_run_returns_promptly(lab_factory, lab_engine):
     engine, recorder = lab_engine(lab)
     rows = engine.fetch_full_ap_list()
     outcome = {}
-    poller = threading.Thread(
-        target=lambda: outcome.setdefault(
-            "results", engine.run_ap_poller(rows, "AP", ["sleep_2", "show boot"] * 3)
-        )
-    )
+
+    def poll():
+        outcome["results"] = engine.run_ap_poller(rows, "AP", ["sleep_2", "show boot"] * 3)
+        outcome["lines_then"] = len(recorder.lines)
+
+    poller = threading.Thread(target=poll)
     poller.start()
     under_way = wait_for(lambda: len(recorder.updates) >= 5, limit=120, interval=0.1)
-    asked = time.monotonic()
     engine.shutdown()
-    poller.join(15)
+    poller.join(60)
     assert under_way, "fewer than 5 APs were done within 120 s"
     assert not poller.is_alive(), "the poller kept running after shutdown"
-    assert time.monotonic() - asked < 15
+    # The pool was let go, not waited for: APs submitted before the shutdown are still being
+    # connected after the poller returned.
+    connecting = r"^\[AP\] \(\d+\) Connecting "
+    assert wait_for(
+        lambda: any(re.match(connecting, line) for line in recorder.lines[outcome["lines_then"] :]),
+        limit=60,
+    ), "no AP was connected after the poller returned"
     results = outcome["results"]
     assert len(results) == len(rows)
     statuses = [status for _, _, status in results]

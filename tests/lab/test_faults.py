@@ -22,6 +22,14 @@ def cut(conn):
     conn.remote_conn_pre.close()
 
 
+def first_piece_after(conn, keys: str) -> str:
+    """The first piece of what the device sends back once `keys` are typed."""
+    channel = conn.remote_conn
+    channel.settimeout(30)
+    channel.sendall(keys)
+    return channel.recv(65536).decode()
+
+
 def test_closed_port_refuses_the_connection(fault_lab, sessions):
     ap = faulty_ap(fault_lab, f.CLOSED_PORT)
     with pytest.raises(ConnectionRefusedError):
@@ -75,9 +83,9 @@ def test_slow_output_trickles_but_arrives_whole(fault_lab, sessions):
     output = conn.send_command("show boot", read_timeout=30)
     assert time.monotonic() - start >= ap.fault.delay
     assert output.startswith(f"BOOT path-list:      {ap.boot_partition}\n")
-    start = time.monotonic()
-    conn.find_prompt()  # a bare Enter is answered at once
-    assert time.monotonic() - start < ap.fault.delay
+    # A bare Enter is not slowed down: the device sends its echo and the prompt together, where a
+    # trickled answer would send the echo first and the rest only over the delay.
+    assert first_piece_after(conn, "\n") == f"\r\n{ap.name}#"
 
 
 def test_large_output_is_several_megabytes_after_the_real_answer(fault_lab, sessions):

@@ -161,8 +161,8 @@ FIRST_RESULT = r"^\[\s*1/12\] "
 
 def test_ctrl_c_during_a_poll_shuts_the_engine_down(workdir, lab):
     commands = workdir / "slow.txt"
-    # About 15 s a healthy AP; the AP behind the closed port gives up after its three connection
-    # attempts (about 9 s), so its line comes while the others are still being polled.
+    # About 15 s a healthy AP; the AP behind the closed port gives up after its connection
+    # attempts, so its line comes while the others are still being polled.
     commands.write_text("sleep_3\nshow boot\n" * 5)
     with RunningAirtrace(workdir, "poll", "--commands", commands) as run:
         assert run.wait_for_line(FIRST_RESULT, timeout=120), run.output()

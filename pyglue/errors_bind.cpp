@@ -12,6 +12,16 @@ void raise(PyObject* type, const py::str& message) {
   throw py::error_already_set();
 }
 
+void raise_from(PyObject* type, const py::str& message, const py::error_already_set& cause) {
+  py::object error = py::reinterpret_borrow<py::object>(type)(message);
+  // PyException_SetCause and SetContext steal their reference; SetCause also suppresses the
+  // context in tracebacks, as `raise ... from` does.
+  PyException_SetCause(error.ptr(), cause.value().inc_ref().ptr());
+  PyException_SetContext(error.ptr(), cause.value().inc_ref().ptr());
+  PyErr_SetObject(type, error.ptr());
+  throw py::error_already_set();
+}
+
 void set_error_from_cpp(PyObject* other) {
   try {
     throw;

@@ -48,11 +48,6 @@ std::optional<bool> sign(py::handle owner, const char* name) {
   return truthy(value);
 }
 
-py::object connection_error() {
-  return py::reinterpret_borrow<py::object>(PyExc_ConnectionError)(
-      pyglue::from_utf8(messages::session_closed_by_device()));
-}
-
 }  // namespace
 
 void log_line(py::handle self, const std::string& line) {
@@ -93,13 +88,8 @@ void raise_session_closed() {
 }
 
 void raise_session_closed(const py::error_already_set& cause) {
-  py::object error = connection_error();
-  // PyException_SetCause and SetContext steal their reference; SetCause also suppresses the
-  // context in tracebacks, as `raise ... from` does.
-  PyException_SetCause(error.ptr(), cause.value().inc_ref().ptr());
-  PyException_SetContext(error.ptr(), cause.value().inc_ref().ptr());
-  PyErr_SetObject(PyExc_ConnectionError, error.ptr());
-  throw py::error_already_set();
+  pyglue::raise_from(PyExc_ConnectionError, pyglue::from_utf8(messages::session_closed_by_device()),
+                     cause);
 }
 
 py::object open_session(const py::dict& g, const py::object& params) {

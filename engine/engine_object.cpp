@@ -86,19 +86,17 @@ std::string run_id(std::string_view number) {
 }
 
 std::vector<std::string> engine_method_order(const std::vector<std::string>& bound) {
-  std::vector<std::string> ordered;
-  auto is_bound = [&](std::string_view name) {
-    return std::find(bound.begin(), bound.end(), name) != bound.end();
+  auto defined = [](std::string_view name) {
+    return std::find(std::begin(kMethodOrder), std::end(kMethodOrder), name) !=
+           std::end(kMethodOrder);
   };
+  std::vector<std::string> ordered;
+  ordered.reserve(bound.size());
   for (std::string_view name : kMethodOrder) {
-    if (is_bound(name)) ordered.emplace_back(name);
+    if (std::find(bound.begin(), bound.end(), name) != bound.end()) ordered.emplace_back(name);
   }
   for (const std::string& name : bound) {
-    if (std::find(std::begin(kMethodOrder), std::end(kMethodOrder), name) ==
-            std::end(kMethodOrder) &&
-        std::find(ordered.begin(), ordered.end(), name) == ordered.end()) {
-      ordered.push_back(name);
-    }
+    if (!defined(name)) ordered.push_back(name);
   }
   return ordered;
 }

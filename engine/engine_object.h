@@ -34,8 +34,8 @@ std::string next_run_number(const std::vector<std::string>& numbers);
 std::string run_id(std::string_view number);
 
 /// The names of the engine class's methods as its class dictionary orders them, given the names
-/// that the binding files bound (in the order bound): the methods in their order of definition in
-/// the engine, then any other name in the order bound.
+/// that the binding files bound (each once, in the order bound): the methods in their order of
+/// definition in the engine, then any other name in the order bound.
 std::vector<std::string> engine_method_order(const std::vector<std::string>& bound);
 
 /// How many threads a shutdown starts to end `sessions` sessions: none for one session or none

@@ -15,27 +15,27 @@ import hashlib
 import os
 from collections import Counter
 from collections.abc import Mapping, Sequence
-from dataclasses import dataclass
 from datetime import datetime
 from html import escape
 from importlib import resources
 from urllib.parse import quote
 
-from .ap_findings import (
-    FAILED_STATUSES,
-    UNKNOWN_STATUS,
-    load_results,
-    report_rows,
-    run_commands,
-    run_counts,
-)
-from .host import load_analysis
 from .output import write_atomically
 from .recovery import NO_ACTION_NEEDED, NOT_CHECKED, RECOVERY_GROUPS, RECOVERY_ORDER
+from .results import FAILED, NOT_POLLED, UNKNOWN
 from .svg_chart import Bar, bar_chart
 from .version import package_version
 
 REPORT_FILE = "report.html"
+FAILED_STATUSES = (FAILED, NOT_POLLED)
+UNKNOWN_STATUS = UNKNOWN
+
+
+def run_counts(rows):
+    statuses = Counter(row["status"] for row in rows)
+    return {"selected": sum(statuses.values())}
+
+
 GROUP_ORDER = [*RECOVERY_ORDER, NOT_CHECKED, NO_ACTION_NEEDED]
 
 # The AP table's columns after the position: (heading, field of the report row).
@@ -62,27 +62,6 @@ STATUS_TEXT = {"ok": "ok", "failed": "failed", "not_polled": "not polled"}
 
 def _asset(name: str) -> str:
     return (resources.files("airtrace.cli") / "report_page" / name).read_text(encoding="utf-8")
-
-
-@dataclass(frozen=True)
-class RunReport:
-    results: Mapping  # the run's results document
-    rows: list[dict[str, object]]  # one per AP of the run: results fields and flash state
-    path: str  # report.html
-    text_report: str  # the analysis's text report
-
-
-def write_run_report(
-    folder: str, records: Sequence[Mapping[str, str]], text_report: str, results=None
-) -> RunReport:
-    """The report of a run folder after its analysis: `records` and `text_report` are what the
-    analysis returned; `results` the run's results document, read from the folder when None."""
-    analysis = load_analysis()
-    if results is None:
-        results = load_results(folder, analysis)
-    rows = report_rows(folder, results, records, analysis)
-    path = write_html_report(folder, results, rows, text_report)
-    return RunReport(results, rows, path, text_report)
 
 
 def write_html_report(
@@ -157,7 +136,7 @@ def _run_section(folder, run, rows, text_report) -> str:
         f"<dt>{escape(name)}</dt><dd>{escape(value) if value else _EMPTY}</dd>"
         for name, value in facts
     )
-    commands = run.get("commands") or run_commands(folder, rows)
+    commands = run.get("commands") or []
     listed = "".join(f"<li><code>{escape(_text(c))}</code></li>" for c in commands)
     items += f'<dt>AP commands</dt><dd><ol class="commands">{listed}</ol></dd>' if listed else ""
     if text_report:
@@ -319,7 +298,7 @@ def _detail(row: Mapping[str, object]) -> str:
 
 def _ap_link(folder, row: Mapping[str, object]) -> str:
     name = str(row.get("name") or row.get("address") or "")
-    return _link(folder, os.path.basename(str(row.get("log") or "")), name)
+    return _link(folder, str(row.get("log") or ""), name)
 
 
 def _link(folder: str, file_name: str, text: str) -> str:

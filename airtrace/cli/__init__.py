@@ -151,6 +151,7 @@ def _parser() -> argparse.ArgumentParser:
             "the APs it cannot judge are reported as not checked",
         )
         _add_selection(command, without_inventory=name == "flash-check")
+        add_output_options(command)
         command.set_defaults(run=run)
 
     analyze = sub.add_parser("analyze", help="analyse the AP logs of a run folder")

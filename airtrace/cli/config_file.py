@@ -53,12 +53,14 @@ def _first_undecodable(path: Path) -> tuple[int, int] | None:
 
 
 def _parser_problem(error: configparser.Error) -> str:
-    """The parser's complaint as " line N: what", or ": what" when it names no line."""
+    """The parser's complaint as " line N: what", or ": what" when it names no line. Text from
+    the file is shown in its repr, so that no character of it can break the line or steer the
+    terminal."""
     lineno = getattr(error, "lineno", None)
     if isinstance(error, configparser.DuplicateSectionError):
-        what = f"section [{error.section}] is given twice"
+        what = f"section {error.section!r} is given twice"
     elif isinstance(error, configparser.DuplicateOptionError):
-        what = f"key {error.option} is given twice in [{error.section}]"
+        what = f"key {error.option!r} is given twice in section {error.section!r}"
     elif isinstance(error, configparser.MissingSectionHeaderError):
         what = f"a setting before the first [section]: {_line_text(error.line)!r}"
     elif isinstance(error, configparser.ParsingError) and getattr(error, "errors", None):
@@ -71,7 +73,7 @@ def _parser_problem(error: configparser.Error) -> str:
     elif isinstance(error, configparser.ParsingError) and hasattr(error, "line"):
         what = f"not a line the settings file may hold: {_line_text(error.line)!r}"
     else:
-        what = " ".join(str(error).split())
+        what = ascii(" ".join(str(error).split()))
     return f" line {lineno}: {what}" if lineno else f": {what}"
 
 

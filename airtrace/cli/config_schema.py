@@ -107,6 +107,8 @@ def _near(word: str, choices: list[str], fold: bool = False) -> str:
 
 def value_problem(module, section: str, key: str, value: str) -> str | None:
     """Why `value` cannot be stored under section/key, or None when it can."""
+    if not _has_utf8_form(value):  # bytes of the command line that were not UTF-8
+        return "bytes that are not UTF-8 text are not allowed"
     if CONTROL.search(value):
         return "control characters (such as a line break) are not allowed"
     if is_secret(key):
@@ -143,6 +145,14 @@ def _secret_problem(module, value: str) -> str | None:
     if value.startswith(module.ENC_PREFIX):
         return f"a secret cannot begin with {module.ENC_PREFIX}, the mark of a scrambled value"
     return None
+
+
+def _has_utf8_form(value: str) -> bool:
+    try:
+        value.encode("utf-8")
+    except UnicodeEncodeError:
+        return False
+    return True
 
 
 def _is_port(value: str) -> bool:

@@ -114,6 +114,7 @@ def test_an_import_with_a_bad_value_changes_nothing(configured, content, problem
         (["WLC", "wlc_user", "admin\u00a0"], None, "'admin\\xa0' begins or ends with white"),
         (["FTP", "ftp_user", "\u3000ftp"], None, "'\\u3000ftp' begins or ends with white"),
         (["WLC", "wlc_user", "admin\u0085"], None, "control characters"),
+        (["WLC", "wlc_user", "ad\udcffmin"], None, "bytes that are not UTF-8 text"),
         (["FTP", "scp_port", "65536"], None, "is not a port number (1 to 65535)"),
         (["FTP", "scp_port", "２２"], None, "is not a port number"),
         (["FTP", "ftp_proto", "sftp"], None, "is not one of TFTP, SFTP (did you mean SFTP?)"),
@@ -164,8 +165,8 @@ def test_a_secret_keeps_its_surrounding_blanks(sweep, tmp_path):
 BAD_FILES = [
     # (content, the line at fault, what is said of it)
     (b"[WLC]\r\nwlc_user = ad\xffmin\n", 2, "not UTF-8 text (byte 0xff)"),
-    (b"[WLC]\nwlc_ip = 10.0.0.5\n\n[WLC]\n", 4, "section [WLC] is given twice"),
-    (b"[AP]\nap_user = a\nAP_USER = b\n", 3, "key ap_user is given twice in [AP]"),
+    (b"[WLC]\nwlc_ip = 10.0.0.5\n\n[WLC]\n", 4, "section 'WLC' is given twice"),
+    (b"[AP]\nap_user = a\nAP_USER = b\n", 3, "key 'ap_user' is given twice in section 'AP'"),
     (b"[AP]\nap_user = a\njust words\n", 3, "neither a [section], a key = value line"),
 ]
 

@@ -13,6 +13,8 @@ import os
 import secrets
 from pathlib import Path
 
+from .errors import UserError
+
 # The permissions asked for when a file is created; the umask then takes its share, as it does
 # for every other file the run writes.
 SHARED = 0o666
@@ -40,21 +42,30 @@ def replace_private(path: str | os.PathLike, data: bytes) -> Path:
     return replace_file(path, data, PRIVATE)
 
 
-class SymlinkRefused(OSError):
-    """A file to append to is a symbolic link: whoever planted it chose where the text goes."""
+# Appends never go through a symbolic link: one planted under the file's name would have the
+# text written wherever it points. (Without O_NOFOLLOW the name is looked at first.)
+_APPEND = os.O_WRONLY | os.O_APPEND | os.O_CREAT | getattr(os, "O_NOFOLLOW", 0)
 
 
-def append_file(path: str | os.PathLike, data: bytes, mode: int = SHARED) -> None:
-    """Append `data` to `path`, created with `mode` when missing; a symbolic link in its place is
-    refused, never followed."""
-    flags = os.O_WRONLY | os.O_APPEND | os.O_CREAT | getattr(os, "O_NOFOLLOW", 0)
+def open_for_append(path: str | os.PathLike, binary: bool = False):
+    """`path` opened for appending (UTF-8 text, or bytes), created when missing with the usual
+    permissions of a new file; a symbolic link there is refused with a UserError naming it."""
+    if not hasattr(os, "O_NOFOLLOW") and os.path.islink(path):
+        raise link_refused(path)
     try:
-        handle = os.open(path, flags, mode)
-    except OSError as error:
+        handle = os.open(path, _APPEND | getattr(os, "O_CLOEXEC", 0), SHARED)
+    except OSError:
         if os.path.islink(path):
-            raise SymlinkRefused(
-                error.errno, "refusing to append through a symbolic link", str(path)
-            ) from None
+            raise link_refused(path) from None
         raise
-    with os.fdopen(handle, "ab") as file:
-        file.write(data)
+    try:
+        if binary:
+            return os.fdopen(handle, "ab")
+        return os.fdopen(handle, "a", encoding="utf-8", errors="replace")
+    except BaseException:
+        os.close(handle)
+        raise
+
+
+def link_refused(path: str | os.PathLike) -> UserError:
+    return UserError(f"{path} is a symbolic link; airtrace does not append through one")

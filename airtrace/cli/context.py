@@ -12,6 +12,7 @@ from typing import TYPE_CHECKING
 from rich.console import Console
 
 from . import connect_watch
+from .config_file import named_config_errors
 from .host import LogSink, diagnostics_to, load_analysis, load_engine
 from .host_keys import pin_host_keys
 
@@ -72,7 +73,7 @@ class Context:
     def engine(self) -> SweepCore.SweepCore:
         """One engine object per command, with its own run folder."""
         if self._engine is None:
-            with diagnostics_to(self.sink):
+            with diagnostics_to(self.sink), named_config_errors(self.config_path()):
                 self._engine = self.module.SweepCore(log_cb=self.sink)
         return self._engine
 

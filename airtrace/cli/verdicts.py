@@ -19,7 +19,7 @@ from dataclasses import asdict, dataclass, field
 
 from . import ap_logs
 from .ap_findings import FLASH_FIELDS, RESULT_FIELDS, flash_state
-from .atomic_files import append_file, replace_file
+from .atomic_files import open_for_append, replace_file
 from .evidence import SHARED_LOG, missing_evidence
 from .recovery import NO_ACTION_NEEDED, NOT_CHECKED, RECOVERY_GROUPS
 from .results import OK, UNKNOWN, ApRecord
@@ -119,8 +119,8 @@ def _analyse(folder: str, evidence: dict[str, list[ApRecord]], analyze: Analyze,
         for log in evidence:
             _link(os.path.abspath(os.path.join(folder, log)), os.path.join(staged, log))
         found, written = analyze(staged)
-        with open(written, "rb") as staged_report:
-            append_file(target, staged_report.read())
+        with open(written, "rb") as staged_report, open_for_append(target, True) as report:
+            report.write(staged_report.read())
     recovery = {(r["ap_name"], r["ap_ip"]): r["recovery"] for r in found}
     for log, sharing in evidence.items():
         for record in sharing:

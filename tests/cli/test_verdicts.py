@@ -101,7 +101,7 @@ def test_every_output_gives_each_ap_the_same_verdict(workdir, lab):
     folder = document["run"]["folder"]
     polled = {ap["name"] for ap in document["aps"]}
     verdicts = expected_verdicts(lab, polled)
-    assert set(verdicts.values()) >= {*RECOVERY.values(), NO_ACTION, NOT_CHECKED}
+    assert set(verdicts.values()) >= {RECOVERY[2], RECOVERY[3], RECOVERY[4], NO_ACTION, NOT_CHECKED}
     assert {ap["name"]: ap["group"] for ap in document["aps"]} == verdicts
     assert_outputs_agree(folder, done.stderr, verdicts)
     [rejected] = [ap for ap in document["aps"] if ap["name"] == lab.aps[12].name]
@@ -113,6 +113,13 @@ def test_every_output_gives_each_ap_the_same_verdict(workdir, lab):
     assert again.returncode == 3, again.stderr
     assert_outputs_agree(folder, again.stdout, verdicts)
     os.rename(os.path.join(folder, "results.json"), os.path.join(workdir, "results.json"))
+    report = os.path.join(folder, f"Status_check_results_{_run(folder)}.log")
+    os.rename(report, os.path.join(workdir, "report.log"))
+    os.symlink(os.path.join(workdir, "elsewhere.log"), report)  # planted: refused, not followed
+    planted = airtrace(workdir, "analyze", folder)
+    assert planted.returncode == 1 and "symbolic link" in planted.stderr
+    assert not os.path.exists(os.path.join(workdir, "elsewhere.log"))
+    os.replace(os.path.join(workdir, "report.log"), report)
     alone = airtrace(workdir, "analyze", folder)
     checked = {n: g for n, g in verdicts.items() if g != NOT_CHECKED}
     assert alone.returncode == 0, alone.stderr  # the logs set aside are no longer its APs

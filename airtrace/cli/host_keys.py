@@ -41,7 +41,7 @@ import shutil
 import tempfile
 import threading
 import weakref
-from collections.abc import Callable, Iterator
+from collections.abc import Callable, Iterator, Sequence
 from dataclasses import dataclass
 from pathlib import Path
 from typing import TypeVar
@@ -229,18 +229,16 @@ class KnownHosts:
         with self._lock:
             naming = self._naming(name)
         revoked = tuple((n, e.key) for n, e in naming if e.revokes and e.key is not None)
-        pinned = tuple(
-            e.key
-            for _, e in naming
-            if e.pins and e.key is not None and not any(_same_key(e.key, k) for _, k in revoked)
-        )
+        pinned = tuple(e.key for _, e in _pins(naming, revoked) if e.key is not None)
         unusable = tuple(UnusableLine(n, e.hosts, e.problem) for n, e in naming if e.problem)
         return DeviceKeys(pinned, revoked, unusable)
 
     def lines_for(self, name: str) -> list[str]:
-        """The lines that pin a usable key for `name` (empty when it has none)."""
+        """The lines that pin a key for `name` that is not revoked (empty when it has none)."""
         with self._lock:
-            return [self._lines[n - 1] for n, e in self._naming(name) if e.pins]
+            naming = self._naming(name)
+            revoked = [(n, e.key) for n, e in naming if e.revokes and e.key is not None]
+            return [self._lines[n - 1] for n, _ in _pins(naming, revoked)]
 
     def pinned(self) -> list[PinnedKey]:
         """The usable keys of the file, pins and revoked keys, in file order."""
@@ -312,6 +310,17 @@ class KnownHosts:
                 replace_private(self.path, "".join(f"{line}\n" for line in changed).encode())
                 lines = changed
             self._index(lines)
+
+
+def _pins(
+    naming: list[tuple[int, HostLine]], revoked: Sequence[tuple[int, paramiko.PKey]]
+) -> list[tuple[int, HostLine]]:
+    """The lines of `naming` that pin a key, but not one of the `revoked` keys."""
+    return [
+        (n, e)
+        for n, e in naming
+        if e.pins and e.key is not None and not any(_same_key(e.key, k) for _, k in revoked)
+    ]
 
 
 @contextlib.contextmanager

@@ -337,3 +337,54 @@ def test_a_rekeyed_lab_is_refused_until_its_keys_are_forgotten(tmp_path):
 
     unknown = airtrace(tmp_path, "hostkeys", "forget", "10.9.9.9")
     assert unknown.returncode == 1 and "no host key pinned for 10.9.9.9" in unknown.stderr
+
+
+def test_unusable_pins_are_named_by_the_command_line(tmp_path):
+    (tmp_path / "cmds.txt").write_text("show boot\n")
+    setup = LabSetup(aps=2, seed=3)
+    wlc, aps = setup.wlc_address, [setup.ap_address(0), setup.ap_address(1)]
+    known_hosts = tmp_path / "confd" / "known_hosts"
+    known_hosts.parent.mkdir()
+    known_hosts.write_text(
+        f"{wlc} {public_key(setup, wlc)}\n{aps[0]} {_cut(public_key(setup, aps[0]))}\n"
+        f"@revoked {aps[1]} {public_key(setup, aps[1])}\n"
+    )
+
+    # The AP behind the damaged line and the one presenting a revoked key: refused, the run
+    # goes on, each note says which line.
+    polled = lab_run(tmp_path, command=("poll", "--commands", "cmds.txt"))
+    assert polled.returncode == 3, polled.stderr
+    assert (
+        f"host key pin unusable: {aps[0]} (line 2 of {known_hosts} cannot be used: the "
+        "ssh-ed25519 key is damaged or cut short; refused before login; fix or remove that line)"
+    ) in polled.stderr
+    assert f"host key revoked: {aps[1]} (its key is revoked on line 3 of {known_hosts}" in (
+        polled.stderr
+    )
+    wide = {"COLUMNS": "200"}
+    listed = airtrace(tmp_path, "hostkeys", "list", extra_env=wide)
+    assert listed.returncode == 0
+    assert f"{aps[1]} │ ssh-ed25519 (@revoked) │" in listed.stdout
+    assert f"line 2 of {known_hosts} cannot be used" in listed.stdout
+
+    # The re-keyed controller behind a damaged line: one line, naming the file and the line.
+    known_hosts.write_text(f"# mine\n{wlc} {_cut(public_key(setup, wlc))}\n")
+    refused = lab_run(tmp_path, "--rekey", command=("inventory",))
+    assert refused.returncode == 1
+    assert refused.stderr.splitlines()[-1] == (
+        f"airtrace: host key pin unusable for {wlc}: line 2 of {known_hosts} cannot be used: "
+        "the ssh-ed25519 key is damaged or cut short; refused before login; fix or remove that line"
+    )
+    forgotten = airtrace(tmp_path, "hostkeys", "forget", wlc)  # a damaged line goes too
+    assert forgotten.returncode == 0 and known_hosts.read_text() == "# mine\n"
+
+    # A file that is not text: every use names it.
+    known_hosts.write_bytes(b"\xff\xfe1\x002\x007\x00")
+    not_text = f"{known_hosts} is not a text file: line 1 is not UTF-8"
+    for run in (
+        lab_run(tmp_path, command=("inventory",)),
+        airtrace(tmp_path, "hostkeys", "list"),
+        airtrace(tmp_path, "hostkeys", "forget", wlc),
+    ):
+        assert run.returncode == 1 and not_text in run.stderr.splitlines()[-1], run.stderr
+        assert "Traceback" not in run.stderr

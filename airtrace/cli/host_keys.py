@@ -52,6 +52,7 @@ from cryptography.hazmat.primitives.serialization import Encoding, PublicFormat
 
 from .atomic_files import replace_private
 from .known_hosts_format import (
+    BYTE_ORDER_MARK,
     REVOKED,
     HostLine,
     Unreadable,
@@ -180,18 +181,21 @@ class KnownHosts:
         self._lines: list[str] = []
         self._unreadable: Unreadable | None = None
         try:
-            self._index(self._read())
+            self._index(self._read()[1])
         except Unreadable as error:
             self._unreadable = error
 
-    def _read(self) -> list[str]:
+    def _read(self) -> tuple[str, list[str]]:
+        """The file's byte-order mark ("" when it has none), kept for writing it back, and its
+        lines."""
         try:
             data = self.path.read_bytes()
         except FileNotFoundError:
-            return []
+            return "", []
         except OSError as error:
             raise Unreadable(f"cannot read {self.path}: {error.strerror}") from None
-        return decode(data, str(self.path)).splitlines()
+        mark = BYTE_ORDER_MARK if data.startswith(BYTE_ORDER_MARK.encode()) else ""
+        return mark, decode(data, str(self.path)).splitlines()
 
     def _entry(self, line: str) -> HostLine | None:
         if line not in self._parsed:
@@ -304,10 +308,11 @@ class KnownHosts:
     def _update(self, change: Callable[[list[str]], list[str] | None]) -> None:
         """Apply `change` to the file as it is now on disk; write it back when it changed."""
         with self._lock, _folder_lock(self.path.parent):
-            lines = self._read()
+            mark, lines = self._read()
             changed = change(lines)
             if changed is not None:
-                replace_private(self.path, "".join(f"{line}\n" for line in changed).encode())
+                text = mark + "".join(f"{line}\n" for line in changed)
+                replace_private(self.path, text.encode())
                 lines = changed
             self._index(lines)
 

@@ -30,7 +30,7 @@ SSH_PORT = 22
 BYTE_ORDER_MARK = "\ufeff"
 
 _FIELDS = re.compile(r"[ \t]+")
-_DEFAULT_PORT = re.compile(r"\[(.*)\]:0*22")
+_DEFAULT_PORT = re.compile(r"\[(.*)\]:22")
 
 
 @functools.cache

@@ -63,7 +63,7 @@ HASHED = HostKeys.hash_host("10.0.0.5")
         ("10.0.0.50", "10.0.0.5", False),
         ("a,10.0.0.5,b", "10.0.0.5", True),
         ("[10.0.0.5]:22", "10.0.0.5", True),
-        ("[10.0.0.5]:022", "10.0.0.5", True),
+        ("[10.0.0.5]:022", "10.0.0.5", False),
         ("[10.0.0.5]:2222", "10.0.0.5", False),
         ("[10.0.0.5]:2222", "[10.0.0.5]:2222", True),
         ("10.0.0.5", "[10.0.0.5]:2222", False),
@@ -135,9 +135,8 @@ def test_pinning_and_forgetting_keep_every_other_line(tmp_path):
     )
     known = KnownHosts(path)
     assert known.forget("10.0.0.5") == 2  # the damaged line and the "[addr]:22" one
-    assert (
-        path.read_text() == f"# mine\n@revoked 10.0.0.5 {OTHER}\n10.0.0.* {KEY}\n10.0.0.6 {OTHER}\n"
-    )
+    kept = f"@revoked 10.0.0.5 {OTHER}\n10.0.0.* {KEY}\n10.0.0.6 {OTHER}\n"
+    assert path.read_text() == f"\ufeff# mine\n{kept}"  # the byte-order mark stays
     known.pin("10.0.0.6", KnownHosts(path).keys_for("10.0.0.6").pinned[0])  # pinned already
     assert path.read_text().count("\n") == 4
 

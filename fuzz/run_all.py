@@ -13,7 +13,14 @@ import sys
 from pathlib import Path
 
 FUZZ = Path(__file__).resolve().parent
-HARNESSES = ["wlc_parse", "config_store", "config_values", "secrets", "log_analysis"]
+HARNESSES = [
+    "wlc_parse",
+    "config_store",
+    "config_values",
+    "secrets",
+    "log_analysis",
+    "known_hosts",
+]
 
 
 def stat(output: str, name: str) -> int:

@@ -146,6 +146,106 @@ def test_first_logins_on_many_threads_pin_every_device_once(tmp_path, lab):
     assert os.listdir(tmp_path) == ["known_hosts"]  # no temporary file left behind
 
 
+def _old_key(address: str) -> str:
+    """The key a lab device presented before it was re-keyed (another generation's)."""
+    return public_key(LabSetup(aps=6, seed=2, host_key_generation=1), address)
+
+
+def _cut(key: str) -> str:
+    kind, data = key.split()
+    return f"{kind} {data[: len(data) // 2 // 4 * 4]}"
+
+
+def _file(lab, template: str) -> bytes:
+    """A known_hosts file from a template naming the controller ({wlc}, {net}.* its network,
+    {hashed}) and keys: {old} pinned before it was re-keyed, {now} the one it presents, {cut}
+    the old one cut short, {data} the Base64 of the old one. "\\udcff" is the byte 0xff."""
+    wlc = lab.wlc_ip
+    data = _old_key(wlc).split()[1]
+    values = {
+        "wlc": wlc,
+        "net": wlc.rsplit(".", 1)[0],
+        "old": _old_key(wlc),
+        "now": lab.host_key(wlc),
+        "cut": _cut(_old_key(wlc)),
+        "data": data,
+        "hashed": HostKeys.hash_host(wlc),
+    }
+    return template.format(**values).encode("utf-8", "surrogateescape")
+
+
+REFUSED = [
+    # (known_hosts, reason, what the refusal says)
+    ("\ufeff{wlc} {old}\r\n", "host key changed", "not the key pinned in"),
+    ("[{wlc}]:22 {old}\n", "host key changed", "not the key pinned in"),
+    ("{net}.* {old}\n", "host key changed", "not the key pinned in"),
+    ("{hashed} {old}\n", "host key changed", "not the key pinned in"),
+    ("# pinned\n{wlc} {cut}\n", "host key pin unusable", "line 2 of {path} cannot be used"),
+    ("{wlc} ssh-ed25519-x {data}\n", "host key pin unusable", "unknown key type 'ssh-ed25519-x'"),
+    ("{hashed} {cut}\n", "host key pin unusable", "line 1 of {path}"),
+    ("@cert-authority {net}.* {old}\n", "host key pin unusable", "(@cert-authority)"),
+    ("@revokd {wlc} {now}\n", "host key pin unusable", "unknown marker '@revokd'"),
+    ("{wlc} {now}\n10.9.9.9,{wlc} {cut}\n", "host key pin unusable", "line 2 of {path}"),
+    ("@revoked {wlc} {now}\n", "host key revoked", "its key is revoked on line 1 of {path}"),
+    ("{wlc} {now}\n@revoked * {now}\n", "host key revoked", "revoked on line 2 of {path}"),
+    ("{wlc} {now}\n\udcff\n", "host key pin unusable", "{path} is not a text file: line 2"),
+    ("{wlc} \0{now}\n", "host key pin unusable", "{path} is not a text file: line 1 holds"),
+]
+
+
+@pytest.mark.parametrize(("template", "reason", "says"), REFUSED)
+def test_a_rekeyed_controller_behind_any_pin_form_is_refused_without_a_login(
+    tmp_path, lab, passwords, template, reason, says
+):
+    known_hosts = tmp_path / "known_hosts"
+    known_hosts.write_bytes(_file(lab, template))
+    before = known_hosts.read_bytes()
+    policy, connect = checked_connect(known_hosts)
+    with pytest.raises(HostKeyChanged) as refused:
+        connect(**wlc_login(lab))
+    assert refused.value.reason == reason
+    assert says.format(path=known_hosts) in str(refused.value)
+    assert policy.refused == {lab.wlc_ip: reason}
+    assert passwords == []
+    assert known_hosts.read_bytes() == before
+
+
+ACCEPTED = [
+    # (known_hosts, the lines after the login: the same, or one pinned at the end)
+    "\ufeff# saved by Notepad\r\n{wlc} {now}\r\n",
+    "[{wlc}]:22 {now}\n",
+    "{wlc} {old}\n{wlc} {now}\n",  # any pinned key of the type offered
+    "{net}.*,!10.9.9.9 {now}\n",
+    "{hashed} {now}\n",
+    "10.9.9.9 {cut}\n10.9.9.8 ssh-x y\n@cert-authority 10.9.9.* {old}\n{wlc} {now}\n",
+]
+
+
+@pytest.mark.parametrize("template", ACCEPTED)
+def test_a_readable_pin_of_the_presented_key_logs_in(tmp_path, lab, passwords, template):
+    known_hosts = tmp_path / "known_hosts"
+    known_hosts.write_bytes(_file(lab, template))
+    before = known_hosts.read_bytes()
+    policy, connect = checked_connect(known_hosts, "strict")
+    connect(**wlc_login(lab)).disconnect()
+    assert passwords == [lab.wlc_ip] and policy.refused == {}
+    assert known_hosts.read_bytes() == before
+
+
+def test_a_device_whose_only_lines_revoke_other_keys_is_unknown(tmp_path, lab, passwords):
+    known_hosts = tmp_path / "known_hosts"
+    known_hosts.write_bytes(_file(lab, "@revoked {wlc} {old}\n"))
+    policy, connect = checked_connect(known_hosts, "strict")
+    with pytest.raises(HostKeyUnknown):
+        connect(**wlc_login(lab))
+    assert passwords == []
+
+    _, connect = checked_connect(known_hosts)
+    connect(**wlc_login(lab)).disconnect()
+    assert known_hosts.read_bytes() == _file(lab, "@revoked {wlc} {old}\n{wlc} {now}\n")
+    assert passwords == [lab.wlc_ip]
+
+
 def test_forget_drops_every_key_of_an_address_and_keeps_the_rest(tmp_path):
     key_a = public_key(LabSetup(), "127.2.0.1")
     key_b = public_key(LabSetup(), "127.2.0.2")
@@ -237,3 +337,54 @@ def test_a_rekeyed_lab_is_refused_until_its_keys_are_forgotten(tmp_path):
 
     unknown = airtrace(tmp_path, "hostkeys", "forget", "10.9.9.9")
     assert unknown.returncode == 1 and "no host key pinned for 10.9.9.9" in unknown.stderr
+
+
+def test_unusable_pins_are_named_by_the_command_line(tmp_path):
+    (tmp_path / "cmds.txt").write_text("show boot\n")
+    setup = LabSetup(aps=2, seed=3)
+    wlc, aps = setup.wlc_address, [setup.ap_address(0), setup.ap_address(1)]
+    known_hosts = tmp_path / "confd" / "known_hosts"
+    known_hosts.parent.mkdir()
+    known_hosts.write_text(
+        f"{wlc} {public_key(setup, wlc)}\n{aps[0]} {_cut(public_key(setup, aps[0]))}\n"
+        f"@revoked {aps[1]} {public_key(setup, aps[1])}\n"
+    )
+
+    # The AP behind the damaged line and the one presenting a revoked key: refused, the run
+    # goes on, each note says which line.
+    polled = lab_run(tmp_path, command=("poll", "--commands", "cmds.txt"))
+    assert polled.returncode == 3, polled.stderr
+    assert (
+        f"host key pin unusable: {aps[0]} (line 2 of {known_hosts} cannot be used: the "
+        "ssh-ed25519 key is damaged or cut short; refused before login; fix or remove that line)"
+    ) in polled.stderr
+    assert f"host key revoked: {aps[1]} (its key is revoked on line 3 of {known_hosts}" in (
+        polled.stderr
+    )
+    wide = {"COLUMNS": "200"}
+    listed = airtrace(tmp_path, "hostkeys", "list", extra_env=wide)
+    assert listed.returncode == 0
+    assert f"{aps[1]} │ ssh-ed25519 (@revoked) │" in listed.stdout
+    assert f"line 2 of {known_hosts} cannot be used" in listed.stdout
+
+    # The re-keyed controller behind a damaged line: one line, naming the file and the line.
+    known_hosts.write_text(f"# mine\n{wlc} {_cut(public_key(setup, wlc))}\n")
+    refused = lab_run(tmp_path, "--rekey", command=("inventory",))
+    assert refused.returncode == 1
+    assert refused.stderr.splitlines()[-1] == (
+        f"airtrace: host key pin unusable for {wlc}: line 2 of {known_hosts} cannot be used: "
+        "the ssh-ed25519 key is damaged or cut short; refused before login; fix or remove that line"
+    )
+    forgotten = airtrace(tmp_path, "hostkeys", "forget", wlc)  # a damaged line goes too
+    assert forgotten.returncode == 0 and known_hosts.read_text() == "# mine\n"
+
+    # A file that is not text: every use names it.
+    known_hosts.write_bytes(b"\xff\xfe1\x002\x007\x00")
+    not_text = f"{known_hosts} is not a text file: line 1 is not UTF-8"
+    for run in (
+        lab_run(tmp_path, command=("inventory",)),
+        airtrace(tmp_path, "hostkeys", "list"),
+        airtrace(tmp_path, "hostkeys", "forget", wlc),
+    ):
+        assert run.returncode == 1 and not_text in run.stderr.splitlines()[-1], run.stderr
+        assert "Traceback" not in run.stderr

@@ -9,6 +9,7 @@ older version), made from its AP logs with the poll outcome unknown.
 from __future__ import annotations
 
 import os
+from collections.abc import Callable
 
 from . import ap_logs
 from .errors import UserError
@@ -31,14 +32,28 @@ RESULT_FIELDS = tuple(FIELDS)
 REPORT_FIELDS = RESULT_FIELDS + FLASH_FIELDS
 
 
-def results_from_logs(folder: str, analysis) -> tuple[RunInfo, list[ApRecord]]:
+def _utf8_name(name: str) -> bool:
+    try:
+        name.encode("utf-8")
+    except UnicodeEncodeError:  # bytes of the file system's name that are not UTF-8
+        return False
+    return True
+
+
+def results_from_logs(
+    folder: str, analysis, skipped: Callable[[str], None]
+) -> tuple[RunInfo, list[ApRecord]]:
     """The AP records of a folder without results.json: one per ".log" file that holds an AP's
     run header (the analysis's own reports and other logs are not APs). A folder without any
-    is not a run folder, and is refused."""
+    is not a run folder, and is refused. A log whose name is not UTF-8 is handed to `skipped`:
+    the analysis does not read it, since it is not one of the records."""
     records = []
     for name in sorted(os.listdir(folder)):
         path = os.path.join(folder, name)
         if not name.lower().endswith(".log") or not os.path.isfile(path):
+            continue
+        if not _utf8_name(name):
+            skipped(name)  # its name could not be written into the results files
             continue
         runs = ap_logs.read_log(path)
         if not runs:

@@ -35,12 +35,36 @@ def _read_lines(path: Path, what: str) -> list[str]:
         raise UserError(f"cannot read {what} {path}: {error}") from None
 
 
-def _is_address(text: str) -> bool:
+def is_address(text: str) -> bool:
+    """A dotted IPv4 address an AP can have: not the unspecified address, a broadcast, multicast
+    or reserved one (0.0.0.0 would be polled, and trusted on first use, as this machine)."""
     try:
-        ipaddress.IPv4Address(text)
+        address = ipaddress.IPv4Address(text)
     except ValueError:
         return False
-    return True
+    return str(address) == text and not (
+        address.is_unspecified
+        or address.is_multicast
+        or address.is_reserved
+        or text.startswith("0.")
+        or text == "255.255.255.255"
+    )
+
+
+def _has_control(text: str) -> bool:
+    return any(ord(c) < 0x20 or 0x7F <= ord(c) < 0xA0 for c in text)
+
+
+def usable(listed: list[ListedAp], where: str) -> list[ListedAp]:
+    """`listed` without the APs given twice (the first stays): two polls of one AP at once would
+    write into one log. An address that is no AP's refuses the whole list, naming `where`."""
+    bad = next((ap for ap in listed if not is_address(ap.ip)), None)
+    if bad is not None:
+        raise UserError(f"{where}: {bad.ip!r} is not an AP's IPv4 address")
+    first: dict[str, ListedAp] = {}
+    for ap in listed:
+        first.setdefault(ap.ip, ap)
+    return list(first.values())
 
 
 def read_ap_list(path: Path) -> list[ListedAp]:
@@ -50,7 +74,7 @@ def read_ap_list(path: Path) -> list[ListedAp]:
         if not line.strip():
             continue
         fields = line.strip().split(" ", 2)
-        if len(fields) < 2 or not _is_address(fields[0]) or not fields[1]:
+        if len(fields) < 2 or not is_address(fields[0]) or not fields[1] or _has_control(line):
             raise UserError(
                 f"{path} line {number} is not an AP line (address, model, optional site tag): "
                 f"{line.strip()!r}"
@@ -65,7 +89,7 @@ def read_inventory(confd: Path) -> list[ListedAp]:
     listed = []
     for line in _read_lines(path, "inventory yet (airtrace inventory fetches it)"):
         fields = line.strip().split(" ", 2)
-        if len(fields) == 3 and _is_address(fields[0]):
+        if len(fields) == 3 and is_address(fields[0]):
             listed.append(ListedAp(fields[0], fields[1], fields[2]))
     return listed
 
@@ -79,7 +103,8 @@ def from_list(path: Path, confd: Path) -> list[ListedAp]:
     except UserError:
         names = {}
     # An AP without a known name is named by its address, so that its log file is its own.
-    return [ListedAp(ap.ip, ap.model, names.get(ap.ip) or ap.ip, ap.site_tag) for ap in listed]
+    named = [ListedAp(ap.ip, ap.model, names.get(ap.ip) or ap.ip, ap.site_tag) for ap in listed]
+    return usable(named, str(path))
 
 
 def named(wanted: list[str], confd: Path) -> list[ListedAp]:
@@ -109,6 +134,7 @@ def retry(folder: Path) -> tuple[list[ListedAp], int]:
     except ValueError as error:
         raise UserError(str(error)) from None
     again = [ListedAp(r.address, r.model, r.name, r.site_tag) for r in records if r.status != OK]
+    again = usable(again, str(folder / "results.json"))
     if not again:
         raise UserError(f"nothing to retry: all {len(records)} APs of {folder} succeeded")
     return again, len(records)

@@ -24,9 +24,14 @@ def read_command_file(path: str | Path) -> list[str]:
     A file without a command is an error: running nothing on every AP is never what was meant.
     """
     try:
-        text = Path(path).read_text(encoding="utf-8")
+        data = Path(path).read_bytes()
     except OSError as error:
         raise UserError(f"cannot read command file {path}: {error.strerror or error}") from None
+    try:
+        text = data.decode("utf-8")
+    except UnicodeDecodeError as error:
+        line = data.count(b"\n", 0, error.start) + 1
+        raise UserError(f"{path} line {line} is not UTF-8 text") from None
     commands = [line.strip() for line in text.splitlines()]
     commands = [c for c in commands if c and not c.startswith("#")]
     if not commands:

@@ -30,7 +30,6 @@ replacing the whole file at once, readable by its owner only.
 
 from __future__ import annotations
 
-import atexit
 import base64
 import contextlib
 import functools
@@ -51,6 +50,7 @@ from cryptography.hazmat.primitives.asymmetric.ed25519 import Ed25519PrivateKey
 from cryptography.hazmat.primitives.serialization import Encoding, PublicFormat
 
 from .atomic_files import replace_private
+from .interrupt import at_exit
 from .known_hosts_format import (
     BYTE_ORDER_MARK,
     REVOKED,
@@ -377,7 +377,7 @@ class _KeyFiles:
         with self._lock:
             if self._folder is None:
                 self._folder = tempfile.mkdtemp(prefix="airtrace-host-keys-")
-                atexit.register(shutil.rmtree, self._folder, True)
+                at_exit(functools.partial(shutil.rmtree, self._folder, True))
         descriptor, path = tempfile.mkstemp(dir=self._folder)
         try:
             with os.fdopen(descriptor, "w", encoding="utf-8") as file:

@@ -8,6 +8,8 @@ may still sit in a long device wait: the process does not wait for them (see `ha
 
 from __future__ import annotations
 
+import atexit
+import contextlib
 import os
 import sys
 import threading
@@ -57,9 +59,21 @@ def run_interruptible(
     return outcome.get("value")
 
 
+_CLEANUPS: list[Callable[[], object]] = []
+
+
+def at_exit(cleanup: Callable[[], object]) -> None:
+    """Run `cleanup` when the process ends, also when it leaves through `hard_exit`."""
+    _CLEANUPS.append(cleanup)
+    atexit.register(cleanup)
+
+
 def hard_exit(code: int) -> None:
     """Leave now: the thread pool's workers may still wait on a device, and the interpreter would
-    join them at exit."""
+    join them at exit. The cleanups asked for with `at_exit` still run."""
+    for cleanup in reversed(_CLEANUPS):
+        with contextlib.suppress(Exception):
+            cleanup()
     sys.stdout.flush()
     sys.stderr.flush()
     os._exit(code)

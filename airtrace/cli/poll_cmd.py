@@ -52,6 +52,7 @@ def _rows_for(ctx: Context, args, flash_check: bool = False):
         with lists_kept_on_failure(confd):
             rows = fetch_rows(ctx, flash_check or getattr(args, "flash_check", False))
             chosen, selection = select_rows(ctx, rows, args.site_tag, args.model_group)
+            chosen = _pollable(ctx, chosen)
             ctx.engine.write_filtered_ap_list(chosen)
         listed = None
     if listed is not None:
@@ -60,6 +61,24 @@ def _rows_for(ctx: Context, args, flash_check: bool = False):
         ctx.engine.write_filtered_ap_list(chosen)
     ctx.console.print(f"polling {selection}", markup=False)
     return chosen, selection
+
+
+def _pollable(ctx: Context, rows):
+    """The controller's rows without those whose address is no AP's, or that repeat an address
+    (two polls of one AP at once would share a log); each one left out is said."""
+    chosen, seen = [], set()
+    for row in rows:
+        address = str(row.ip)
+        if ap_sources.is_address(address) and address not in seen:
+            seen.add(address)
+            chosen.append(row)
+        else:
+            ctx.console.print(
+                f"left out: {row.name} ({address!r}): not an AP's IPv4 address, or given twice",
+                markup=False,
+                style="yellow",
+            )
+    return chosen
 
 
 def _exit_code(polled: PollRun) -> int:
@@ -148,6 +167,11 @@ def _print_summary(ctx: Context, args, folder: str, run: RunInfo, verdicts: Flas
     emit(ctx, args, shown, verdicts.rows, REPORT_FIELDS)
 
 
+def _skipped(ctx: Context, name: str) -> None:
+    shown = repr(os.fsencode(name))
+    ctx.console.print(f"skipped {shown}: its name is not UTF-8", markup=False, style="yellow")
+
+
 def analyze(ctx: Context, args) -> int:
     """The flash check's analysis of a run folder, again: the same verdicts as the run's own,
     from its results file when it has one, else from its AP logs."""
@@ -160,7 +184,7 @@ def analyze(ctx: Context, args) -> int:
         except ValueError as error:
             raise UserError(str(error)) from None
     else:
-        run, records = results_from_logs(folder, load_analysis())
+        run, records = results_from_logs(folder, load_analysis(), lambda name: _skipped(ctx, name))
     verdicts = _judge(ctx, folder, run, records)
     _print_summary(ctx, args, folder, run, verdicts)
     return _verdict_exit_code(verdicts)

@@ -92,7 +92,9 @@ def login_failure_reason(error: BaseException) -> str:
                 return reason
         if isinstance(item, OSError) and item.errno is not None:
             return first_line(str(item))  # another socket error, such as no route to the host
-    return next((first_line(str(item)) for item in reversed(chain) if str(item).strip()), "")
+    text = next((first_line(str(item)) for item in reversed(chain) if str(item).strip()), "")
+    folded = text.lower()  # paramiko's own words for a session that ended under it
+    return next((reason for fragment, reason in _FAILURE_TEXTS if fragment in folded), text)
 
 
 def status_reason(status: str, login_failure: str | None = None, closed: bool = False) -> str:

@@ -58,6 +58,8 @@ class RunInfo:
 
 FIELDS = [f.name for f in fields(ApRecord)]
 _RUN_FIELDS = [f.name for f in fields(RunInfo)]
+# How many of the first fields a record must have (those without a default).
+_REQUIRED = {"run": 4, "ap": 3}
 
 
 def now_iso() -> str:
@@ -85,16 +87,31 @@ def write_results(folder: str | Path, run: RunInfo, records: list[ApRecord]) -> 
 
 
 def read_results(folder: str | Path) -> tuple[RunInfo, list[ApRecord]]:
-    """The run and its AP records from `folder`/results.json; ValueError if it is not one."""
+    """The run and its AP records from `folder`/results.json; ValueError naming the file if it
+    is not one (FileNotFoundError when there is none)."""
     path = Path(folder) / JSON_FILE
-    text = path.read_text(encoding="utf-8")
+    data = path.read_bytes()
     try:
-        document = json.loads(text)
-        run = RunInfo(**{k: str(v) for k, v in document["run"].items() if k in _RUN_FIELDS})
-        records = [
-            ApRecord(**{k: str(v) for k, v in item.items() if k in FIELDS})
-            for item in document["aps"]
-        ]
-    except (ValueError, KeyError, TypeError) as error:
+        document = json.loads(data.decode("utf-8"))
+        run = RunInfo(**_fields(document, "run", _RUN_FIELDS))
+        aps = document["aps"] if isinstance(document, dict) else None
+        if not isinstance(aps, list):
+            raise ValueError('"aps" is not a list of AP records')
+        records = [ApRecord(**_fields({"ap": item}, "ap", FIELDS)) for item in aps]
+    except (ValueError, KeyError, TypeError, RecursionError) as error:
         raise ValueError(f"{path} is not a results file of airtrace: {error}") from None
     return run, records
+
+
+def _fields(document: object, key: str, names: list[str]) -> dict[str, str]:
+    """The text fields `names` of the object under `key`; a missing one is empty."""
+    item = document.get(key) if isinstance(document, dict) else None
+    if not isinstance(item, dict):
+        raise ValueError(f'"{key}" is not an object')
+    wrong = [name for name in names if name in item and not isinstance(item[name], str)]
+    if wrong:
+        raise ValueError(f'"{wrong[0]}" of {key} is not a text')
+    missing = [name for name in names[: _REQUIRED[key]] if name not in item]
+    if missing:
+        raise ValueError(f'"{missing[0]}" of {key} is missing')
+    return {name: item[name] for name in names if name in item}

@@ -60,6 +60,7 @@ def decide(folder: str, records: Sequence[ApRecord], analyze: Analyze, analysis)
         record.group = ""
         if record.status not in (OK, UNKNOWN):
             record.group = NOT_CHECKED
+        record.log = _where_now(folder, record.log)
         if record.log:
             by_log.setdefault(record.log, []).append(record)
         elif not record.group:
@@ -87,6 +88,16 @@ def decide(folder: str, records: Sequence[ApRecord], analyze: Analyze, analysis)
             row.update(flash_state(analysis, os.path.join(folder, record.log)))
         rows.append({key: row[key] for key in (*RESULT_FIELDS, *FLASH_FIELDS)})
     return FlashVerdicts(rows, report, _commands(parsed))
+
+
+def _where_now(folder: str, log: str) -> str:
+    """An AP log where it is now: an analysis that was interrupted may have set it aside before
+    the results file could say so."""
+    aside = os.path.join(NOT_CHECKED_FOLDER, os.path.basename(log))
+    if log and not os.path.isfile(os.path.join(folder, log)):
+        if os.path.isfile(os.path.join(folder, aside)):
+            return aside
+    return log
 
 
 def _set_aside(folder: str, log: str, sharing: list[ApRecord]) -> None:

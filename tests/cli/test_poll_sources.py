@@ -72,6 +72,8 @@ def test_from_list_polls_the_aps_that_select_wrote(first_run, lab):
     commands.write_text("show boot\n", encoding="utf-8")
 
     listed = workdir / "confd" / "ap_ip_list.txt"
+    twice = listed.read_text(encoding="utf-8").splitlines(keepends=True)
+    listed.write_text("".join(twice + twice[:1]), encoding="utf-8")  # one AP is polled once
     done = airtrace(workdir, "poll", "--commands", commands, "--from-list", listed)
     assert done.returncode == (3 if any(ap.fault for ap in chosen) else 0), done.stderr
     records = results(run_folders(workdir)[-1])["aps"]
@@ -104,13 +106,46 @@ def test_ap_names_and_addresses(first_run, lab):
         (["--from-list", "bad.txt"], "bad.txt line 2 is not an AP line"),
         (["--from-list", "missing.txt"], "no AP list file: "),
         (["--retry", "confd"], "confd holds no results.json of an earlier run"),
+        (["--from-list", "zero.txt"], "zero.txt line 1 is not an AP line"),
+        (["--from-list", "escape.txt"], "escape.txt line 1 is not an AP line"),
+        (["--retry", "shapeless"], '"run" is not an object'),
+        (["--retry", "typed"], '"name" of ap is not a text'),
+        (["--retry", "binary"], "is not a results file of airtrace"),
+        (["--retry", "deep"], "is not a results file of airtrace"),
+        (["--retry", "nowhere"], "'inf' is not an AP's IPv4 address"),
     ],
-    ids=["unknown-name", "empty-list", "bad-line", "missing-list", "no-results"],
+    ids=[
+        "unknown-name",
+        "empty-list",
+        "bad-line",
+        "missing-list",
+        "no-results",
+        "unspecified-address",
+        "escape-in-tag",
+        "wrong-shape",
+        "wrong-type",
+        "not-utf8",
+        "deep-nesting",
+        "not-an-address",
+    ],
 )
 def test_a_source_that_gives_no_ap_polls_nothing(first_run, lab, args, message):
     workdir, _ = first_run
     (workdir / "empty.txt").write_text("\n", encoding="utf-8")
     (workdir / "bad.txt").write_text(f"{lab.aps[0].ip} C9130AXI-B\nnot-an-address C9130\n")
+    (workdir / "zero.txt").write_text("0.0.0.0 C9130AXI-B\n")
+    (workdir / "escape.txt").write_text(f"{lab.aps[0].ip} C9130AXI-B HQ\x1b[2J\n")
+    record = {"name": "AP-1", "address": "inf", "model": "C9130AXI-B", "status": "failed"}
+    run = dict.fromkeys(("folder", "controller", "command", "started"), "")
+    for folder, content in {
+        "shapeless": b'{"run": [], "aps": []}',
+        "typed": json.dumps({"run": run, "aps": [{**record, "name": 1}]}).encode(),
+        "binary": b'{"run": {}, "aps": [\xff]}',
+        "deep": b"[" * 100_000,
+        "nowhere": json.dumps({"run": run, "aps": [record]}).encode(),
+    }.items():
+        (workdir / folder).mkdir(exist_ok=True)
+        (workdir / folder / "results.json").write_bytes(content)
     folders = run_folders(workdir)
     args = [args[0], str(workdir / args[1])] if args[0] != "--ap" else args
     done = airtrace(workdir, "image-download", *args)

@@ -96,6 +96,7 @@ unreachable = NoValidConnectionsError(
             "[Errno 113] No route to host",
         ),
         (_raised(EOFError()), "session closed by device"),
+        (_raised(OSError("Socket is closed")), "session closed by device"),  # dropped in login
         # a host-side layer around the session factory names its own reason
         (
             _raised(HostKeyChanged("the host key of 10.0.0.1 differs from confd/known_hosts")),
@@ -110,6 +111,7 @@ unreachable = NoValidConnectionsError(
         "no-echo",
         "unreachable",
         "eof",
+        "socket-closed",
         "reason-attr",
         "chained-reason",
     ],

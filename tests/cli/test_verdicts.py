@@ -14,6 +14,7 @@ from airtrace.lab import Fault, LabSetup, recovery_group
 from airtrace.lab import faults as f
 from airtrace.lab.process.config_ini import write_config_ini
 from tests.airtrace_runner import RunningAirtrace, airtrace
+from tests.cli.test_evidence import COMPLETE, record
 
 RECOVERY = {
     1: "Recover with image partition swap",
@@ -200,3 +201,21 @@ def test_analysing_a_folder_without_ap_logs_is_refused(tmp_path, content):
     [line] = done.stderr.splitlines()
     assert "no file in it holds an AP's run header" in line
     assert sorted(os.listdir(folder)) == sorted(content)
+
+
+def test_a_log_whose_name_is_not_utf8_is_skipped_and_said(tmp_path):
+    folder = tmp_path / "RUN7"
+    folder.mkdir()
+    (folder / "AP_AP-1.log").write_text(record(COMPLETE))
+    (folder / "AP_AP-2.log").write_text(record({"show version": "x"}, name="AP-2", ip="10.0.0.2"))
+    (folder / os.fsdecode(b"AP_\xff.log")).write_text(record(COMPLETE, "AP-3", "10.0.0.3"))
+    done = airtrace(tmp_path, "analyze", folder)
+    assert done.returncode == 3, done.stderr  # AP-2 lacks outputs
+    assert "skipped b'AP_\\xff.log': its name is not UTF-8" in done.stdout
+    results = json.load(open(folder / "results.json", encoding="utf-8"))
+    assert [(ap["name"], ap["group"], ap["log"]) for ap in results["aps"]] == [
+        ("AP-1", NO_ACTION, "AP_AP-1.log"),
+        ("AP-2", NOT_CHECKED, "not_checked/AP_AP-2.log"),
+    ]
+    assert (folder / "report.html").is_file()
+    assert "Total Susceptible APs: 0" in (folder / "Status_check_results_RUN7.log").read_text()

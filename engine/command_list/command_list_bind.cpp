@@ -128,8 +128,9 @@ void run_entry(const CommandListRun& run, py::handle entry) {
     case cl::EntryStep::command:
       break;
   }
-  // The command is sent as it is, but shown masked: an "ip sftp password" never reaches the log
-  // or the file, neither in the command nor echoed in its output.
+  // The command is sent as it is, but shown masked: the password of an SFTP password command, in
+  // whatever spelling the device accepts, never reaches the log or the file, neither in the
+  // command nor echoed in its output.
   std::string sent = sent_text(run, command);
   std::string shown = shown_command(sent);
   run.log_command(shown);

@@ -1,37 +1,33 @@
-// engine/command_list/password_mask.cpp: the masked form of "ip sftp password " commands and of
-// echoed passwords.
+// engine/command_list/password_mask.cpp: the masked form of SFTP password commands and of echoed
+// passwords.
 #include "engine/command_list/password_mask.h"
 
+#include "engine/command_list/sftp_password_command.h"
 #include "engine/command_list/special_commands.h"
 
 namespace sweep {
-namespace {
-
-bool is_password_command(std::string_view command) {
-  return command.substr(0, kSftpPasswordPrefix.size()) == kSftpPasswordPrefix;
-}
-
-}  // namespace
 
 std::string shown_command(std::string_view command) {
-  if (!is_password_command(command)) return std::string(command);
-  return std::string(kSftpPasswordPrefix) + std::string(kPasswordMask);
+  std::optional<SftpPasswordCommand> password_command = sftp_password_command(command);
+  if (!password_command) return std::string(command);
+  return std::string(command.substr(0, password_command->shown_up_to)) + std::string(kPasswordMask);
 }
 
 std::string shown_entry(std::string_view entry, const pyexact::text::UnicodeDb& db) {
   ClassifiedEntry classified = classify_entry(entry, db);
-  if (classified.kind == ClassifiedEntry::Kind::wait || !is_password_command(classified.text)) {
-    return std::string(entry);
-  }
+  if (classified.kind == ClassifiedEntry::Kind::wait) return std::string(entry);
+  std::optional<SftpPasswordCommand> password_command = sftp_password_command(classified.text);
+  if (!password_command) return std::string(entry);
   // The command is a view into the entry: keep what stands before it (blanks, a "%").
-  std::size_t prefix_end =
-      static_cast<std::size_t>(classified.text.data() - entry.data()) + kSftpPasswordPrefix.size();
-  return std::string(entry.substr(0, prefix_end)) + std::string(kPasswordMask);
+  std::size_t shown_up_to = static_cast<std::size_t>(classified.text.data() - entry.data()) +
+                            password_command->shown_up_to;
+  return std::string(entry.substr(0, shown_up_to)) + std::string(kPasswordMask);
 }
 
 std::string shown_output(std::string_view command, std::string_view output) {
-  if (!is_password_command(command)) return std::string(output);
-  return masked_password(output, command.substr(kSftpPasswordPrefix.size()));
+  std::optional<SftpPasswordCommand> password_command = sftp_password_command(command);
+  if (!password_command) return std::string(output);
+  return masked_password(output, password_command->password);
 }
 
 std::string masked_password(std::string_view text, std::string_view password) {

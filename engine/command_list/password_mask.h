@@ -1,6 +1,7 @@
-// engine/command_list/password_mask.h: how an "ip sftp password " command, and device text that
-// echoes a password, are shown in log lines and log files, so that the file server's password never
-// reaches either.
+// engine/command_list/password_mask.h: how an SFTP password command ("ip sftp password X" and the
+// other spellings the device accepts, engine/command_list/sftp_password_command.h), and device text
+// that echoes a password, are shown in log lines and log files, so that the file server's password
+// never reaches either.
 #pragma once
 
 #include <string>
@@ -10,17 +11,17 @@
 
 namespace sweep {
 
-inline constexpr std::string_view kSftpPasswordPrefix = "ip sftp password ";
 /// A fixed mask: its length says nothing about the password's.
 inline constexpr std::string_view kPasswordMask = "********";
 
-/// `command` (the text sent to the AP) as logs show it: for a command that begins with
-/// "ip sftp password ", the prefix followed by the mask; any other command unchanged.
+/// `command` (the text sent to the device) as logs show it: for a password command, the command up
+/// to its password followed by the mask ("ip sftp password ********"); any other command
+/// unchanged.
 std::string shown_command(std::string_view command);
 
 /// A command-list entry as logs show it: when the command the entry sends (trimmed, or the inner
-/// text of a %...% entry) is a password command, the entry up to the end of the prefix followed
-/// by the mask; any other entry unchanged.
+/// text of a %...% entry) is a password command, the entry up to the password followed by the
+/// mask; any other entry unchanged.
 std::string shown_entry(std::string_view entry, const pyexact::text::UnicodeDb& db);
 
 /// The output of `command` as the log file keeps it: for a password command, every occurrence

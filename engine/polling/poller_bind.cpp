@@ -40,8 +40,8 @@ py::object build_image_download_cmd(Args& a) {
   return commands;
 }
 
-/// The text form of the command list with the password of every "ip sftp password " entry
-/// masked.
+/// The text form of the command list with the password of every SFTP password entry masked
+/// (shown_entry).
 py::str shown_commands(py::handle commands) {
   if (!PyList_Check(commands.ptr()) && !PyTuple_Check(commands.ptr())) return py::str(commands);
   py::list shown;

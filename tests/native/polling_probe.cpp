@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "engine/command_list/command_list.h"
+#include "engine/command_list/password_mask.h"
+#include "engine/command_list/sftp_password_command.h"
 #include "engine/command_list/special_commands.h"
 #include "engine/messages.h"
 #include "engine/polling/ap_poll.h"
@@ -130,6 +132,19 @@ void bind_polling_probe(py::module_& root) {
   m.def("is_success_status",
         [](py::str lowered) { return sweep::is_success_status(utf8(lowered)); });
   m.def("names_a_row", &sweep::names_a_row);
+  // An SFTP password command as (what is shown before the mask, the password), or None.
+  m.def("sftp_password_command", [](py::str command) -> py::object {
+    std::string text = utf8(command);
+    std::optional<sweep::SftpPasswordCommand> found = sweep::sftp_password_command(text);
+    if (!found) return py::none();
+    return py::make_tuple(from_utf8(text.substr(0, found->shown_up_to)),
+                          from_utf8(std::string(found->password)));
+  });
+  m.def("shown_command",
+        [](py::str command) { return from_utf8(sweep::shown_command(utf8(command))); });
+  m.def("shown_output", [](py::str command, py::str output) {
+    return from_utf8(sweep::shown_output(utf8(command), utf8(output)));
+  });
   m.def("ap_command_line", [](py::str stamp, py::str ip, py::str name, py::str command) {
     return from_utf8(
         sweep::messages::ap_command_line(utf8(stamp), utf8(ip), utf8(name), utf8(command)));

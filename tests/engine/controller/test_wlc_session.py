@@ -242,6 +242,16 @@ class TestCommandRun:
         )
         assert recorder.lines[2:4] == ["[WLC] Running: ip sftp password ********"] * 2
 
+    def test_every_spelling_of_the_sftp_password_is_shown_masked(self, engine, session, recorder):
+        cmds = ["IP SFTP PASSWORD s3cr3t", "ip  sftp\tpass s3cr3t", "ip sftp p s3cr3t"]
+        session.replies.update({cmd: "% echoed s3cr3t" for cmd in cmds})
+        path = engine.run_wlc_cmds(cmds)
+        assert [call[1] for call in session.calls[2:5]] == cmds
+        shown = ["IP SFTP PASSWORD ********", "ip  sftp\tpass ********", "ip sftp p ********"]
+        blocks = "".join(f"\n<cmd string='{cmd}'>\n\t{cmd}\n% echoed ********\n" for cmd in shown)
+        assert read_bytes(path) == text_file(HEADER + blocks)
+        assert recorder.lines[2:5] == [f"[WLC] Running: {cmd}" for cmd in shown]
+
     @pytest.mark.parametrize("cmds", [("show clock",), None, "show clock"])
     def test_command_list_must_be_a_list(self, engine, factory, cmds):
         with pytest.raises(TypeError, match="argument 'wlc_cmds' must be list"):

@@ -185,18 +185,22 @@ def test_poll_chooses_how_a_command_runs(poll, fleet, cmd, kind, timeout):
         assert conn.sent == ["terminal length 0", "show inventory", "show version"]
 
 
-def test_poll_masks_the_sftp_password_in_log_lines_and_file(poll, engine, fleet, lines):
-    cmd = "ip sftp password s3cr3t pass"
-    fleet.add(IP, outputs={cmd: "ip sftp password s3cr3t pass\n% echoed s3cr3t pass"})
+@pytest.mark.parametrize(
+    ("cmd", "shown"),
+    [
+        ("ip sftp password s3cr3t pass", "ip sftp password ********"),
+        ("IP  SFTP\tpass s3cr3t pass", "IP  SFTP\tpass ********"),
+        ("ip sftp p s3cr3t pass", "ip sftp p ********"),
+    ],
+)
+def test_poll_masks_the_sftp_password_in_log_lines_and_file(poll, engine, fleet, lines, cmd, shown):
+    fleet.add(IP, outputs={cmd: f"{cmd}\n% echoed s3cr3t pass"})
     assert poll([f"  {cmd} "])[3] == "Success"
     assert fleet.session(IP).sent[-1] == cmd
-    assert lines[-1] == command_line("ip sftp password ********")
+    assert lines[-1] == command_line(shown)
     text = log_text(engine)
     assert "s3cr3t" not in text
-    assert text.endswith(
-        "\n<cmd string='ip sftp password ********'>\n\tip sftp password ********\n"
-        "ip sftp password ********\n% echoed ********\n"
-    )
+    assert text.endswith(f"\n<cmd string='{shown}'>\n\t{shown}\n{shown}\n% echoed ********\n")
 
 
 def test_poll_skips_rejected_and_zero_waits(poll, engine, fleet, clock, lines):

@@ -271,7 +271,15 @@ def test_poller_command_list_by_mode(engine, rows, mode, cmds, expected):
         (["ip sftp password pw"], "['ip sftp password ********']"),
         ([" ip sftp password pw "], "[' ip sftp password ********']"),
         (["%ip sftp password pw%"], "['%ip sftp password ********']"),
-        (["IP SFTP PASSWORD pw", 5], "['IP SFTP PASSWORD pw', 5]"),
+        (["IP SFTP PASSWORD pw", 5], "['IP SFTP PASSWORD ********', 5]"),
+        (
+            ["ip  sftp\tpass pw", "%ip sftp p pw%"],
+            "['ip  sftp\\tpass ********', '%ip sftp p ********']",
+        ),
+        (
+            ["ip sftp username pw", "ip sftp passwords pw"],
+            "['ip sftp username pw', 'ip sftp passwords pw']",
+        ),
         (("ip sftp password pw",), "('ip sftp password ********',)"),
         (None, "None"),
     ],

@@ -18,6 +18,7 @@ MODELS = (
     ("C9166I-E", "(ap1g8b)"),
 )
 REASONS = ("port closed", "authentication failed", "timed out", "interrupted")
+BUGGY, SAFE = "17.12.4.100", "17.12.4.213"  # images with and without the flash bug
 COMMANDS = ["show version", "show image integrity", "show flash syslogs"]
 
 
@@ -40,9 +41,14 @@ def estate_rows(count: int, seed: int = 5, sites: int = 40) -> list[dict[str, ob
         elif roll < 0.30:
             group = RECOVERY_ORDER[pick.choice((0, 0, 1, 2, 2, 2, 3))]
         polled = status == "ok"
-        free = round(pick.uniform(5, 19.9), 2) if group == RECOVERY_ORDER[1] else None
-        if polled and free is None:
-            free = round(pick.uniform(20, 120), 2)
+        swap, backup = group == RECOVERY_ORDER[0], group == RECOVERY_ORDER[2]
+        if group == RECOVERY_ORDER[1]:
+            free: float | None = round(pick.uniform(5, 19.9), 2)
+        elif swap:
+            free = round(pick.uniform(20, 79.9), 2)
+        else:
+            free = round(pick.uniform(20, 120), 2) if polled else None
+        partition = "part1" if swap else pick.choice(("part1", "part2"))
         rows.append(
             {
                 "name": name,
@@ -57,14 +63,14 @@ def estate_rows(count: int, seed: int = 5, sites: int = 40) -> list[dict[str, ob
                 "log": f"AP_{name}.log" if status != "not_polled" else "",
                 "group": group,
                 "signature": signature if polled else None,
-                "primary_image": (pick.choice(("17.12.4.100", "17.12.4.213")) if polled else None),
-                "primary_buggy": group == RECOVERY_ORDER[0] if polled else None,
-                "backup_image": pick.choice(("17.12.4.100", "17.9.5.47")) if polled else None,
-                "backup_buggy": group == RECOVERY_ORDER[2] if polled else None,
-                "boot_partition": pick.choice(("part1", "part2")) if polled else None,
+                "primary_image": (BUGGY if swap else SAFE) if polled else None,
+                "primary_buggy": swap if polled else None,
+                "backup_image": (BUGGY if backup else SAFE) if polled else None,
+                "backup_buggy": backup if polled else None,
+                "boot_partition": partition if polled else None,
                 "integrity_failed": group == RECOVERY_ORDER[3] if polled else None,
                 "part2_free_mb": free,
-                "low_memory": (free is not None and free < 60) if polled else None,
+                "low_memory": free < 80 if free is not None else None,
             }
         )
     return rows

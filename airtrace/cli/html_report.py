@@ -74,7 +74,7 @@ COLUMNS = (
     Column("AP", "name", nowrap=True),
     Column("verdict", "group", numeric=True),
     Column("poll", "status"),
-    Column("model", "model", nowrap=True),
+    Column("model", "model"),  # its signature may go below it; each stays whole
     Column("site tag", "site_tag", nowrap=True),
     Column("address", "address", nowrap=True),
     Column("primary image", "primary_image", nowrap=True),

@@ -31,7 +31,7 @@
     return { row: row, position: position, keys: [], text: null };
   });
   var order = items;
-  var reordered = false;
+  var unordered = false; // the rows of the table are not all in `order`
   var limit = page;
   var shown = items.filter(function (item) {
     return !item.row.classList.contains("pg");
@@ -84,7 +84,7 @@
       }
       return p.position - q.position;
     });
-    reordered = true;
+    unordered = true;
     for (var i = 0; i < headings.length; i += 1) {
       var state = "none";
       if (i === column) {
@@ -115,25 +115,36 @@
     });
   }
 
+  function same(a, b) {
+    if (a.length !== b.length) {
+      return false;
+    }
+    for (var i = 0; i < a.length; i += 1) {
+      if (a[i] !== b[i]) {
+        return false;
+      }
+    }
+    return true;
+  }
+
   function render() {
     var matches = matching();
     var next = matches.slice(0, limit);
-    shown.forEach(function (item) {
-      item.row.classList.add("pg");
-    });
-    if (reordered) {
-      // Every row moves, hidden ones too, so that a printout follows the chosen order.
-      var moved = document.createDocumentFragment();
-      order.forEach(function (item) {
-        moved.appendChild(item.row);
+    if (!same(next, shown)) {
+      // Only the rows shown move (to the top, in order); the hidden ones stay where they are
+      // until a printout needs every row in order.
+      shown.forEach(function (item) {
+        item.row.classList.add("pg");
       });
-      body.appendChild(moved);
-      reordered = false;
+      var rows = document.createDocumentFragment();
+      next.forEach(function (item) {
+        item.row.classList.remove("pg");
+        rows.appendChild(item.row);
+      });
+      body.insertBefore(rows, body.firstChild);
+      shown = next;
+      unordered = true;
     }
-    next.forEach(function (item) {
-      item.row.classList.remove("pg");
-    });
-    shown = next;
     var said = matches.length + " of " + items.length + " APs";
     if (matches.length === items.length) {
       said = "All " + items.length + " APs";
@@ -183,6 +194,23 @@
       restart();
       table.closest("section").scrollIntoView();
     });
+  });
+  function putInOrder() {
+    if (unordered) {
+      var rows = document.createDocumentFragment();
+      order.forEach(function (item) {
+        rows.appendChild(item.row);
+      });
+      body.appendChild(rows);
+      unordered = false;
+    }
+  }
+  // A printout shows the rows that need action whatever the page, in the order chosen.
+  window.addEventListener("beforeprint", putInOrder);
+  window.matchMedia("print").addEventListener("change", function (media) {
+    if (media.matches) {
+      putInOrder();
+    }
   });
   render();
 })();

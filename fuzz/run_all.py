@@ -13,7 +13,7 @@ import sys
 from pathlib import Path
 
 FUZZ = Path(__file__).resolve().parent
-HARNESSES = ["wlc_parse", "config_store", "secrets", "log_analysis"]
+HARNESSES = ["wlc_parse", "config_store", "config_values", "secrets", "log_analysis"]
 
 
 def stat(output: str, name: str) -> int:

@@ -14,7 +14,7 @@ from typing import Any
 
 from . import config_cmd, controller_cmd, demo_cmd, exit_codes, hostkeys_cmd, poll_cmd
 from .context import Context
-from .errors import EXPECTED
+from .errors import EXPECTED, UsageError
 from .host_keys import MODES as HOST_KEY_MODES
 from .output import add_output_options, console_for
 from .selection import model_group_label
@@ -144,7 +144,14 @@ def _parser() -> argparse.ArgumentParser:
         command = sub.add_parser(name, help=text, **_POLLING)
         command.add_argument("--commands", metavar="FILE", help="another AP command list")
         command.add_argument("--device", default="AP", help="label in log file names")
+        command.add_argument(
+            "--allow-partial",
+            action="store_true",
+            help="run a --commands list that lacks outputs the analysis reads; "
+            "the APs it cannot judge are reported as not checked",
+        )
         _add_selection(command, without_inventory=name == "flash-check")
+        add_output_options(command)
         command.set_defaults(run=run)
 
     analyze = sub.add_parser("analyze", help="analyse the AP logs of a run folder")
@@ -208,6 +215,9 @@ def main(argv: list[str] | None = None) -> int:
     except KeyboardInterrupt:
         ctx.console.print("interrupted", style="yellow")
         return exit_codes.INTERRUPTED
+    except UsageError as error:
+        print(f"airtrace: {error}", file=sys.stderr)
+        return exit_codes.USAGE_ERROR
     except EXPECTED as error:
         if args.debug:
             raise

@@ -38,3 +38,23 @@ def replace_file(path: str | os.PathLike, data: bytes, mode: int = SHARED) -> Pa
 def replace_private(path: str | os.PathLike, data: bytes) -> Path:
     """Replace `path` by `data`, readable and writable by its owner only (0600 on POSIX)."""
     return replace_file(path, data, PRIVATE)
+
+
+class SymlinkRefused(OSError):
+    """A file to append to is a symbolic link: whoever planted it chose where the text goes."""
+
+
+def append_file(path: str | os.PathLike, data: bytes, mode: int = SHARED) -> None:
+    """Append `data` to `path`, created with `mode` when missing; a symbolic link in its place is
+    refused, never followed."""
+    flags = os.O_WRONLY | os.O_APPEND | os.O_CREAT | getattr(os, "O_NOFOLLOW", 0)
+    try:
+        handle = os.open(path, flags, mode)
+    except OSError as error:
+        if os.path.islink(path):
+            raise SymlinkRefused(
+                error.errno, "refusing to append through a symbolic link", str(path)
+            ) from None
+        raise
+    with os.fdopen(handle, "ab") as file:
+        file.write(data)

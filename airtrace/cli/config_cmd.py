@@ -8,7 +8,6 @@ holds and nothing else, after a backup of the configuration it is about to chang
 
 from __future__ import annotations
 
-import configparser
 import getpass
 import sys
 from pathlib import Path
@@ -16,6 +15,7 @@ from pathlib import Path
 from rich.table import Table
 
 from .atomic_files import replace_private
+from .config_file import named_config_errors
 from .config_schema import (
     READ_WITH_DEFAULT,
     check_name,
@@ -36,7 +36,9 @@ BACKUP_NAME = "config.ini.bak"
 
 
 def _store(ctx: Context):
-    return ctx.module.IniStore(str(ctx.config_path()))
+    path = ctx.config_path()
+    with named_config_errors(path):
+        return ctx.module.IniStore(str(path))
 
 
 def _shown(key: str, value: str) -> str:
@@ -97,12 +99,8 @@ def _settings_of(ctx: Context, source: Path) -> tuple[dict, list[str], list[str]
     """What a file holds, read as the engine reads it: ({(section, key): value} of the settings
     the engine knows and the file gives a value, names of unknown settings, names of empty ones)."""
     data = source.read_bytes()
-    try:
+    with named_config_errors(source):
         imported = load_copy(ctx.module, data)
-    except (configparser.Error, UnicodeDecodeError) as error:
-        raise UserError(
-            f"{source} is neither an INI file nor a flat settings file: {error}"
-        ) from None
     text = data.decode("utf-8", "ignore")
     legacy = is_legacy(text)
     names = legacy_names(text) if legacy else read_ini_names(text)
@@ -123,6 +121,8 @@ def _settings_of(ctx: Context, source: Path) -> tuple[dict, list[str], list[str]
 
 def import_file(ctx: Context, args) -> int:
     source = Path(args.file)
+    if source.is_dir():
+        raise UserError(f"{source} is a folder, not a settings file")
     if not source.is_file():
         raise UserError(f"no such file: {source}")
     settings, unknown, empty = _settings_of(ctx, source)

@@ -20,7 +20,8 @@ from .errors import UserError
 # The one setting the store never writes: (section, key) -> the value read when it is missing.
 READ_WITH_DEFAULT = {("FTP", "ftp_proto"): "TFTP"}
 FTP_PROTOCOLS = ("TFTP", "SFTP")  # the image download compares with "SFTP" exactly
-CONTROL = re.compile(r"[\x00-\x1f\x7f]")
+# C0 and C1 control characters (NEL, U+0085, is a line break too).
+CONTROL = re.compile(r"[\x00-\x1f\x7f-\x9f]")
 HOST_NAME = re.compile(
     r"^(?=.{1,253}$)[A-Za-z0-9]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?(\.[A-Za-z0-9]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?)*$"
 )
@@ -106,10 +107,18 @@ def _near(word: str, choices: list[str], fold: bool = False) -> str:
 
 def value_problem(module, section: str, key: str, value: str) -> str | None:
     """Why `value` cannot be stored under section/key, or None when it can."""
+    if not _has_utf8_form(value):  # bytes of the command line that were not UTF-8
+        return "bytes that are not UTF-8 text are not allowed"
     if CONTROL.search(value):
         return "control characters (such as a line break) are not allowed"
     if is_secret(key):
-        return "a secret cannot be empty" if not value else None
+        return _secret_problem(module, value)
+    # The store's reader strips what str.strip() strips; only secrets, stored scrambled, keep it.
+    if value != value.strip():
+        return (
+            f"{value!r} begins or ends with white space, which would be dropped when the value "
+            "is read back"
+        )
     if (section, key) in IN_AP_COMMANDS and any(ch.isspace() for ch in value):
         return "blanks are not allowed: the value goes into an AP command"
     if (section, key) == ("WLC", "wlc_ip") and not module._is_ipv4(value):
@@ -126,6 +135,24 @@ def value_problem(module, section: str, key: str, value: str) -> str | None:
         hint = _near(value, list(FTP_PROTOCOLS), fold=True)
         return f"{value!r} is not one of {', '.join(FTP_PROTOCOLS)}{hint}"
     return None
+
+
+def _secret_problem(module, value: str) -> str | None:
+    if not value:
+        return "a secret cannot be empty"
+    # The store keeps such a value as if it were already scrambled, so it would be read back
+    # as other text (or, for the marker alone, as an empty password).
+    if value.startswith(module.ENC_PREFIX):
+        return f"a secret cannot begin with {module.ENC_PREFIX}, the mark of a scrambled value"
+    return None
+
+
+def _has_utf8_form(value: str) -> bool:
+    try:
+        value.encode("utf-8")
+    except UnicodeEncodeError:
+        return False
+    return True
 
 
 def _is_port(value: str) -> bool:

@@ -4,6 +4,7 @@ from __future__ import annotations
 
 from rich.table import Table
 
+from . import ap_logs, exit_codes
 from .command_lists import read_command_file
 from .context import Context
 from .output import emit, row_record
@@ -28,7 +29,13 @@ def wlc_run(ctx: Context, args) -> int:
     engine.progress_cb = lambda pct: ctx.console.print(f"  {pct:>3}%", highlight=False)
     path = engine.run_wlc_cmds(commands)
     ctx.console.print(f"controller output: {path}", markup=False)
-    return 0
+    runs = ap_logs.read_log(path)
+    rejected = runs[-1].rejections() if runs else []
+    for command, line in rejected:
+        ctx.console.print(
+            f"rejected by the controller: {command}: {line}", markup=False, style="red"
+        )
+    return exit_codes.APS_NOT_ALL_SUCCEEDED if rejected else exit_codes.SUCCEEDED
 
 
 def fetch_rows(ctx: Context, flash_check: bool):

@@ -17,10 +17,15 @@ TABLE = (
         "an expected failure, told in one line (a missing setting, an unreachable controller, "
         "a list or name that gives no AP, a folder without logs)",
     ),
-    (USAGE_ERROR, "a usage error (an unknown option, a missing argument) or an unexpected error"),
+    (
+        USAGE_ERROR,
+        "a usage error (an unknown option, a missing argument, a flash-check command list "
+        "without the analysis's commands) or an unexpected error",
+    ),
     (
         APS_NOT_ALL_SUCCEEDED,
-        "the run finished, but some APs failed, were not polled or were not checked",
+        "the run finished, but some APs failed (a refused command included), were not polled or "
+        "were not checked; `wlc run`: the controller refused a command",
     ),
     (INTERRUPTED, "interrupted (Ctrl-C); the results files hold what had finished"),
 )

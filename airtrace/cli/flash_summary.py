@@ -1,38 +1,19 @@
-"""airtrace.cli.flash_summary: the flash check's verdict per AP and its summary table.
+"""airtrace.cli.flash_summary: the flash check's verdicts on the console.
 
-An AP whose poll did not succeed is "not checked", whatever its partial log holds; an AP that
-succeeded takes the recovery group that the analysis found for it, or "no action needed". The
-table counts every AP of the run once, so its rows add up to the APs selected.
+The table counts every AP of the run once by its verdict (airtrace.cli.verdicts), so its rows
+add up to the APs selected; the APs whose poll succeeded but that could not be judged are listed
+with the reason.
 """
 
 from __future__ import annotations
 
-import os
 from collections import Counter
+from collections.abc import Mapping, Sequence
 
 from rich.table import Table
 
-from .ap_findings import is_ap_log
 from .recovery import RECOVERY_ORDER
-from .results import NO_ACTION_NEEDED, NOT_CHECKED, OK, ApRecord
-
-
-def ap_log_count(folder: str) -> int:
-    """The AP logs that the analysis reads in `folder`."""
-    return sum(1 for name in os.listdir(folder) if is_ap_log(folder, name))
-
-
-def assign_groups(records: list[ApRecord], analysis: list[dict]) -> None:
-    """Set `group` of every record from the analysis' vulnerable-AP records."""
-    by_address = {a["ap_ip"]: a["recovery"] for a in analysis if a.get("ap_ip")}
-    by_name = {a["ap_name"]: a["recovery"] for a in analysis if not a.get("ap_ip")}
-    for record in records:
-        if record.status != OK:
-            record.group = NOT_CHECKED
-        else:
-            record.group = (
-                by_address.get(record.address) or by_name.get(record.name) or NO_ACTION_NEEDED
-            )
+from .results import NO_ACTION_NEEDED, NOT_CHECKED, OK
 
 
 def group_counts(groups: list[str]) -> list[tuple[str, int]]:
@@ -66,3 +47,17 @@ def summary_line(groups: list[str]) -> str:
     susceptible = sum(1 for g in groups if g not in (NO_ACTION_NEEDED, NOT_CHECKED))
     line = f"{len(groups)} APs: {len(groups) - unchecked} checked, {susceptible} susceptible"
     return line + (f", {unchecked} not checked" if unchecked else "")
+
+
+def not_checked_table(rows: Sequence[Mapping[str, object]]) -> Table | None:
+    """The APs whose poll succeeded but whose log did not hold what the analysis needs (the
+    failed ones are listed with the poll's results already)."""
+    unjudged = [r for r in rows if r["group"] == NOT_CHECKED and r["status"] == OK]
+    if not unjudged:
+        return None
+    table = Table(title="APs not checked", show_edge=False, header_style="bold")
+    for column in ("AP", "address", "why"):
+        table.add_column(column, overflow="fold")
+    for row in unjudged:
+        table.add_row(str(row["name"]), str(row["address"]), str(row["reason"]), style="yellow")
+    return table

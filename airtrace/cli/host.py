@@ -11,10 +11,40 @@ from __future__ import annotations
 import contextlib
 import importlib
 import io
+import os
 import sys
 import threading
 from datetime import datetime
 from pathlib import Path
+
+from .errors import UserError
+
+# Appends never go through a symbolic link: one planted under the log's name would have the
+# log's lines written wherever it points. (Without O_NOFOLLOW the name is looked at first.)
+_APPEND = os.O_WRONLY | os.O_APPEND | os.O_CREAT | getattr(os, "O_NOFOLLOW", 0)
+_NEW_FILE_MODE = 0o666  # as open(..., "a") asks; the umask takes its share
+
+
+def open_for_append(path: Path):
+    """`path` opened for appending UTF-8 text (created when missing), never through a symbolic
+    link: a link there is refused with a UserError naming the file."""
+    if not hasattr(os, "O_NOFOLLOW") and os.path.islink(path):
+        raise _link_refused(path)
+    try:
+        handle = os.open(path, _APPEND | getattr(os, "O_CLOEXEC", 0), _NEW_FILE_MODE)
+    except OSError:
+        if os.path.islink(path):
+            raise _link_refused(path) from None
+        raise
+    try:
+        return os.fdopen(handle, "a", encoding="utf-8", errors="replace")
+    except BaseException:
+        os.close(handle)
+        raise
+
+
+def _link_refused(path: Path) -> UserError:
+    return UserError(f"{path} is a symbolic link; airtrace does not append through one")
 
 
 class LogSink:
@@ -32,12 +62,16 @@ class LogSink:
         self._lock = threading.Lock()
         self._echoing = threading.local()
         path.parent.mkdir(parents=True, exist_ok=True)
+        # Refused before the engine starts, so a command ends at once with that one line rather
+        # than with each log line failing wherever it is written.
+        if os.path.islink(path):
+            raise _link_refused(path)
 
     def __call__(self, line: str) -> None:
         stamp = datetime.now().isoformat(sep=" ", timespec="milliseconds")
         text = "".join(f"{stamp} {part}\n" for part in (str(line).split("\n") or [""]))
         with self._lock:
-            with open(self.path, "a", encoding="utf-8", errors="replace") as log:
+            with open_for_append(self.path) as log:
                 log.write(text)
         if self._echo is None or getattr(self._echoing, "active", False):
             return

@@ -101,6 +101,7 @@ class Cell:
 
 @dataclass(frozen=True)
 class Row:
+    group: str  # the verdict, also as an attribute of the row for programs that read the page
     css: str
     cells: list[Cell]
 
@@ -336,7 +337,7 @@ def _row(position: int, row: Mapping[str, object]) -> Row:
     css = "act" if group in NEEDS_ACTION or group == NOT_CHECKED else ""
     if position > PAGE_ROWS:
         css += " pg"
-    return Row(css.strip(), cells)
+    return Row(group, css.strip(), cells)
 
 
 _EMPTY = Cell("–", "empty", "")
@@ -376,26 +377,3 @@ def _cell(column: Column, position: int, row: Mapping[str, object]) -> Cell:
         return Cell(words[0] if value else words[1], "yes" if value else "")
     return Cell(_text(value)) if value not in (None, "") else _EMPTY
 
-
-# --- temporary: the host's former entry point, until poll_cmd hands over its records itself ---
-
-
-@dataclass(frozen=True)
-class _RunReport:
-    results: Mapping
-    rows: list[dict[str, object]]
-    path: str
-
-
-def write_run_report(folder: str, records, text_report: str) -> _RunReport:
-    """The former call of poll_cmd: reads the run back from the folder to call
-    write_html_report. Goes as soon as poll_cmd calls write_html_report."""
-    from .ap_findings import load_results, report_rows, run_commands
-    from .host import load_analysis
-
-    analysis = load_analysis()
-    results = load_results(folder, analysis)
-    rows = report_rows(folder, results, records, analysis)
-    run = {**results["run"], "stopped": "", "commands": run_commands(folder, rows)}
-    run.update(group_lists={}, report=text_report)
-    return _RunReport(results, rows, write_html_report(folder, run, rows, text_report))

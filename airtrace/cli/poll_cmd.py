@@ -8,22 +8,29 @@ from dataclasses import asdict
 from pathlib import Path
 
 from . import ap_sources, exit_codes
-from .ap_findings import REPORT_FIELDS, RESULT_FIELDS
+from .ap_findings import REPORT_FIELDS, RESULT_FIELDS, results_from_logs
 from .command_lists import FLASH_CHECK_COMMANDS, read_command_file
 from .context import Context
 from .controller_cmd import FLASH_CHECK_WORKFLOW, fetch_rows, select_rows
-from .errors import UserError
-from .flash_summary import (
-    ap_log_count,
-    assign_groups,
-    summary_line,
-    summary_table,
-)
-from .html_report import write_run_report
+from .errors import UsageError, UserError
+from .evidence import missing_commands
+from .flash_summary import not_checked_table, summary_line, summary_table
+from .host import load_analysis
+from .html_report import write_html_report
+from .interrupt import hard_exit
 from .output import emit
-from .poll_run import PollRun, run_poll, save
-from .results import JSON_FILE, NO_ACTION_NEEDED, NOT_CHECKED, OK, ApRecord, read_results
+from .poll_run import PollRun, run_poll
+from .results import (
+    JSON_FILE,
+    NOT_CHECKED,
+    ApRecord,
+    RunInfo,
+    now_iso,
+    read_results,
+    write_results,
+)
 from .selection import lists_kept_on_failure
+from .verdicts import FlashVerdicts, decide, write_group_lists
 
 
 def _rows_for(ctx: Context, args, flash_check: bool = False):
@@ -75,72 +82,85 @@ def image_download(ctx: Context, args) -> int:
 def _finish_poll(ctx: Context, args, polled: PollRun) -> int:
     folder = str(ctx.engine.data_dir)
     ctx.console.print(f"AP logs in {folder}", markup=False)
-    run, records = read_results(folder)
-    emit(ctx, args, asdict(run), map(asdict, records), RESULT_FIELDS)
+    emit(ctx, args, asdict(polled.run), map(asdict, polled.records), RESULT_FIELDS)
+    polled.leave_if_interrupted(ctx)
     return _exit_code(polled)
 
 
 def flash_check(ctx: Context, args) -> int:
     commands = read_command_file(args.commands) if args.commands else FLASH_CHECK_COMMANDS
+    missing = missing_commands(commands)
+    if missing and not args.allow_partial:
+        raise UsageError(
+            f"{args.commands} lacks {', '.join(missing)}, which the flash analysis reads; "
+            "without their output no AP can be judged (--allow-partial runs it anyway, and "
+            "reports the APs as not checked)"
+        )
     rows, selection = _rows_for(ctx, args, flash_check=True)
     polled = run_poll(ctx, rows, selection, args.device, commands, FLASH_CHECK_WORKFLOW)
     folder = str(ctx.engine.data_dir)
-    report = None
-    if any(r.status == OK for r in polled.records):
-        analysis, report = ctx.analyze(folder)
-    else:  # nothing to analyse: no AP gave its flash state
-        analysis = []
-    assign_groups(polled.records, analysis)
-    save(ctx, polled.run, polled.records)
-    _print_summary(ctx, args, folder, [r.group for r in polled.records], analysis, report)
-    return _exit_code(polled)
+    try:
+        verdicts = _judge(ctx, folder, polled.run, polled.records)
+    except KeyboardInterrupt:
+        if polled.interrupted is None:
+            raise
+        hard_exit(exit_codes.INTERRUPTED)  # a second Ctrl-C: the results files stay as written
+    _print_summary(ctx, args, folder, polled.run, verdicts)
+    polled.leave_if_interrupted(ctx)
+    return _verdict_exit_code(verdicts)
 
 
-def _print_summary(
-    ctx: Context, args, folder: str, groups: list[str], analysis, report: str | None
-) -> None:
-    """The summary on the console, report.html beside the text report, and the records for
-    --json and --csv."""
-    ctx.console.print(summary_table(groups))
-    tail = f" Report: {report}" if report else " No AP was checked; no text report written."
-    ctx.console.print(f"{summary_line(groups)}.{tail}", markup=False, highlight=False)
-    html = write_run_report(folder, analysis, report or "")
-    ctx.console.print(f"HTML report: {html.path}", markup=False, highlight=False)
-    run = {**html.results.get("run", {}), "report": report or "", "html_report": str(html.path)}
-    emit(ctx, args, run, html.rows, REPORT_FIELDS)
+def _judge(ctx: Context, folder: str, run: RunInfo, records: list[ApRecord]) -> FlashVerdicts:
+    """The verdicts of a run's APs, written into its results files and group lists."""
+    verdicts = decide(folder, records, ctx.analyze, load_analysis())
+    run.finished = run.finished or now_iso()
+    write_results(folder, run, records)
+    verdicts.group_lists = write_group_lists(folder, records)
+    return verdicts
 
 
-def analyze(ctx: Context, args) -> int:
-    """The flash check's analysis of a run folder, again. With the run's results file the APs
-    whose poll failed stay "not checked"; without it every AP log counts as checked."""
-    folder = str(Path(args.run_folder))
-    if not os.path.isdir(folder):
-        raise UserError(f"no such run folder: {folder}")
-    records = _recorded(folder)
-    analysis: list[dict]
-    report: str | None
-    if records is not None and not any(r.status == OK for r in records):
-        analysis, report = [], None  # no AP of the run gave its flash state
-    else:
-        logs = ap_log_count(folder)
-        analysis, report = ctx.analyze(folder)
-    if records is not None:
-        assign_groups(records, analysis)
-        groups = [r.group for r in records]
-    else:
-        groups = [a["recovery"] for a in analysis]
-        groups += [NO_ACTION_NEEDED] * max(0, logs - len(groups))
-    _print_summary(ctx, args, folder, groups, analysis, report)
-    if NOT_CHECKED in groups:
+def _verdict_exit_code(verdicts: FlashVerdicts) -> int:
+    if NOT_CHECKED in verdicts.groups:  # every AP whose poll did not succeed is among them
         return exit_codes.APS_NOT_ALL_SUCCEEDED
     return exit_codes.SUCCEEDED
 
 
-def _recorded(folder: str) -> list[ApRecord] | None:
-    """The AP records of the run's results file, or None when the folder has none."""
-    if not os.path.isfile(os.path.join(folder, JSON_FILE)):
-        return None
-    try:
-        return read_results(folder)[1]
-    except ValueError as error:
-        raise UserError(str(error)) from None
+def _print_summary(ctx: Context, args, folder: str, run: RunInfo, verdicts: FlashVerdicts) -> None:
+    """The summary on the console, report.html beside the text report, and the records for
+    --json and --csv: all of them the verdicts of `verdicts`."""
+    groups = verdicts.groups
+    ctx.console.print(summary_table(groups))
+    unchecked = not_checked_table(verdicts.rows)
+    if unchecked is not None:
+        ctx.console.print(unchecked)
+    report = verdicts.report
+    tail = f" Report: {report}" if report else " No AP was checked; no text report written."
+    ctx.console.print(f"{summary_line(groups)}.{tail}", markup=False, highlight=False)
+    page = {
+        **asdict(run),
+        "commands": verdicts.commands,
+        "group_lists": verdicts.group_lists,
+        "report": report,
+    }
+    html = write_html_report(folder, page, verdicts.rows, report)
+    ctx.console.print(f"HTML report: {html}", markup=False, highlight=False)
+    shown = {**asdict(run), "report": report, "html_report": str(html)}
+    emit(ctx, args, shown, verdicts.rows, REPORT_FIELDS)
+
+
+def analyze(ctx: Context, args) -> int:
+    """The flash check's analysis of a run folder, again: the same verdicts as the run's own,
+    from its results file when it has one, else from its AP logs."""
+    folder = str(Path(args.run_folder))
+    if not os.path.isdir(folder):
+        raise UserError(f"no such run folder: {folder}")
+    if os.path.isfile(os.path.join(folder, JSON_FILE)):
+        try:
+            run, records = read_results(folder)
+        except ValueError as error:
+            raise UserError(str(error)) from None
+    else:
+        run, records = results_from_logs(folder, load_analysis())
+    verdicts = _judge(ctx, folder, run, records)
+    _print_summary(ctx, args, folder, run, verdicts)
+    return _verdict_exit_code(verdicts)

@@ -11,9 +11,10 @@ from dataclasses import dataclass
 
 from rich.table import Table
 
-from . import exit_codes, reasons
+from . import ap_logs, exit_codes, reasons
 from .context import Context
 from .display import LiveDisplay, outcome
+from .evidence import rejection_detail
 from .interrupt import Interrupted, hard_exit, run_interruptible
 from .results import FAILED, NOT_POLLED, OK, ApRecord, RunInfo, now_iso, write_results
 from .run_status import RunStatus
@@ -23,10 +24,21 @@ from .run_status import RunStatus
 class PollRun:
     run: RunInfo
     records: list[ApRecord]
+    interrupted: Interrupted | None = None  # Ctrl-C ended the run
 
     @property
     def all_succeeded(self) -> bool:
         return all(r.status == OK for r in self.records)
+
+    def leave_if_interrupted(self, ctx: Context) -> None:
+        """After Ctrl-C, once the run's files are written: say so and leave with exit code 130,
+        without waiting for the workers that still wait on a device."""
+        if self.interrupted is None:
+            return
+        left = "; APs still waiting on a device were left behind"
+        left = "" if self.interrupted.finished else left
+        ctx.console.print(f"interrupted: the engine was shut down{left}", style="yellow")
+        hard_exit(exit_codes.INTERRUPTED)
 
 
 def _reason_of(ctx: Context, ip: str, status: str) -> str:
@@ -36,9 +48,31 @@ def _reason_of(ctx: Context, ip: str, status: str) -> str:
     return reasons.status_reason(status, watch.login_failure(ip), watch.session_closed(ip))
 
 
+def _log_file(ctx: Context, device: str, name: str) -> str:
+    """The AP log's file name, as the engine makes it."""
+    return f"{device}_{ctx.module._safe_filename(name)}.log"
+
+
 def _log_name(ctx: Context, folder: str, device: str, name: str) -> str:
-    file_name = f"{device}_{ctx.module._safe_filename(name)}.log"
+    file_name = _log_file(ctx, device, name)
     return file_name if os.path.isfile(os.path.join(folder, file_name)) else ""
+
+
+def _rejected_in(ctx: Context, folder: str, device: str, rows):
+    """For a poll the engine reports as a success: the commands its device refused, read from
+    the AP's last run record in its log."""
+
+    def rejected(position: int) -> str:
+        row = rows[position]
+        path = os.path.join(folder, _log_file(ctx, device, str(row.name)))
+        try:
+            runs = ap_logs.read_log(path)
+        except OSError:
+            return ""
+        record = ap_logs.last_record_of(runs, str(row.name), str(row.ip))
+        return rejection_detail(record.rejections()) if record else ""
+
+    return rejected
 
 
 def build_records(
@@ -63,7 +97,7 @@ def build_records(
             record.reason = cut_short
         else:
             record.status = OK if result.succeeded else FAILED
-            record.reason, record.detail = result.reason, result.status
+            record.reason, record.detail = result.reason, result.detail
             record.model, record.finished = result.model or record.model, result.finished
         records.append(record)
     return records
@@ -88,7 +122,11 @@ def run_poll(ctx: Context, rows, selection: str, device: str, commands, mode: st
         started=now_iso(),
         selection=selection,
     )
-    status = RunStatus(rows, lambda ip, text: _reason_of(ctx, ip, text))
+    status = RunStatus(
+        rows,
+        lambda ip, text: _reason_of(ctx, ip, text),
+        _rejected_in(ctx, folder, device, rows),
+    )
     stop: Interrupted | None = None
     cut_short = ""
 
@@ -99,7 +137,7 @@ def run_poll(ctx: Context, rows, selection: str, device: str, commands, mode: st
     def on_update(*values) -> None:
         result = display.ap_update(*values)
         if not result.succeeded:  # the full text for the log, the short one for the screen
-            sink(f"[RESULT] {result.name} {result.ip} {result.reason}: {result.status}")
+            sink(f"[RESULT] {result.name} {result.ip} {result.reason}: {result.detail}")
 
     with LiveDisplay(ctx.console, status, mode) as display:
         engine.log_cb = on_log
@@ -113,8 +151,10 @@ def run_poll(ctx: Context, rows, selection: str, device: str, commands, mode: st
             )
         except Interrupted as interrupted:
             stop, cut_short = interrupted, reasons.INTERRUPTED
+            run.stopped = reasons.INTERRUPTED
         except BaseException as error:
             cut_short = reasons.first_line(str(error)) or type(error).__name__
+            run.stopped = cut_short
             raise
         finally:
             engine.log_cb = sink
@@ -122,14 +162,7 @@ def run_poll(ctx: Context, rows, selection: str, device: str, commands, mode: st
             save(ctx, run, records)
     print_totals(ctx, records)
     ctx.console.print(f"results: {os.path.join(folder, 'results.json')}", markup=False)
-    if stop is not None:
-        ctx.console.print(
-            "interrupted: the engine was shut down"
-            + ("" if stop.finished else "; APs still waiting on a device were left behind"),
-            style="yellow",
-        )
-        hard_exit(exit_codes.INTERRUPTED)
-    return PollRun(run, records)
+    return PollRun(run, records, stop)
 
 
 def print_totals(ctx: Context, records: list[ApRecord]) -> None:

@@ -22,6 +22,7 @@ CSV_FILE = "results.csv"
 OK = "ok"
 FAILED = "failed"
 NOT_POLLED = "not_polled"
+UNKNOWN = "unknown"  # an AP of a folder without results.json: how its poll ended is not known
 
 NO_ACTION_NEEDED = "no action needed"
 NOT_CHECKED = "not checked"
@@ -35,7 +36,7 @@ class ApRecord:
     address: str
     model: str
     site_tag: str = ""
-    status: str = NOT_POLLED  # ok, failed or not_polled
+    status: str = NOT_POLLED  # ok, failed, not_polled (or unknown: see UNKNOWN)
     reason: str = ""  # short, see airtrace.cli.reasons
     detail: str = ""  # the engine's full status text
     started: str = ""  # ISO 8601
@@ -52,6 +53,7 @@ class RunInfo:
     started: str
     finished: str = ""
     selection: str = ""
+    stopped: str = ""  # "" for a run that ended by itself, "interrupted", or what ended it early
 
 
 FIELDS = [f.name for f in fields(ApRecord)]

@@ -15,6 +15,7 @@ from collections import deque
 from collections.abc import Callable
 from dataclasses import dataclass
 
+from .evidence import COMMAND_REJECTED
 from .results import now_iso
 
 RECENT_ROWS = 12
@@ -32,10 +33,16 @@ class ApResult:
     name: str
     reason: str = ""  # short, for the screen and the results files
     finished: str = ""  # ISO 8601
+    rejected: str = ""  # the commands the device refused, with its lines ("" when none)
 
     @property
     def succeeded(self) -> bool:
-        return self.status.lower().startswith("success")
+        return self.status.lower().startswith("success") and not self.rejected
+
+    @property
+    def detail(self) -> str:
+        """The full text of the outcome: the refused commands, or else the engine's status."""
+        return self.rejected or self.status
 
 
 @dataclass(frozen=True)
@@ -49,12 +56,19 @@ class InFlight:
 class RunStatus:
     """The rows of one poll and what the engine reported about them."""
 
-    def __init__(self, rows, reason_of: Callable[[str, str], str] | None = None) -> None:
+    def __init__(
+        self,
+        rows,
+        reason_of: Callable[[str, str], str] | None = None,
+        rejected_in: Callable[[int], str] | None = None,
+    ) -> None:
         self.rows = list(rows)
         self.total = len(self.rows)
         self.percent = 0
         self.results: dict[int, ApResult] = {}
         self._reason_of = reason_of or (lambda ip, status: "")
+        # What the device refused in an AP's poll that the engine reports as a success.
+        self._rejected_in = rejected_in or (lambda position: "")
         self._started: dict[int, tuple[float, str]] = {}  # position -> (monotonic, ISO time)
         self._recent: deque[ApResult] = deque(maxlen=RECENT_ROWS)
         self._lock = threading.Lock()
@@ -72,8 +86,16 @@ class RunStatus:
     def on_ap_update(self, position, ip, model, status, name) -> ApResult:
         # The reason is taken now, while the AP's session is still as the poll left it.
         reason = self._reason_of(str(ip), str(status))
+        rejected = self._rejected_in(int(position)) if not reason else ""
         result = ApResult(
-            int(position), str(ip), str(model), str(status), str(name), reason, now_iso()
+            int(position),
+            str(ip),
+            str(model),
+            str(status),
+            str(name),
+            COMMAND_REJECTED if rejected else reason,
+            now_iso(),
+            rejected,
         )
         with self._lock:
             self.results[result.position] = result

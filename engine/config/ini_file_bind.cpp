@@ -42,12 +42,14 @@ int create_temporary(const py::object& os, const py::object& target, unsigned mo
 
 enum class Content { text, bytes };
 
-/// Replaces the file `target` (a real path, not a symbolic link) by what `fill` writes into an
-/// open file object: through a temporary file in the same folder and an atomic replace, so that
-/// `target` holds either its old or its whole new content, with the permission bits `modes`.
+/// Replaces the name `target` by a new file holding what `fill` writes into an open file object:
+/// through a temporary file in the same folder and an atomic replace, so that `target` holds
+/// either its old or its whole new content, with the permission bits `modes` and, when `times_ns`
+/// is not None, those access and modification times. A symbolic link at `target` is replaced
+/// itself, never followed.
 template <typename Fill>
 void replace_file(const py::object& os, const py::object& target, SaveModes modes, Content content,
-                  Fill&& fill) {
+                  Fill&& fill, const py::object& times_ns = py::none()) {
   py::object tmp;
   int fd = create_temporary(os, target, modes.create, tmp);
   try {
@@ -66,6 +68,7 @@ void replace_file(const py::object& os, const py::object& target, SaveModes mode
     });
     // Exact bits, whatever the umask took away at creation.
     os.attr("chmod")(tmp, modes.final);
+    if (!times_ns.is_none()) os.attr("utime")(tmp, py::arg("ns") = times_ns);
     os.attr("replace")(tmp, target);
   } catch (...) {
     try {
@@ -107,21 +110,22 @@ py::str read_legacy_text(const py::object& path) {
 
 void keep_legacy_backup(const py::dict& g, const py::object& path) {
   py::object os = global(g, "os");
-  py::object backup =
-      os.attr("path").attr("realpath")(path + pyglue::from_utf8(kLegacyBackupSuffix));
+  // The name is replaced, never written through: a symbolic link planted there would otherwise
+  // receive the plain-text passwords wherever it points.
+  py::object backup = path + pyglue::from_utf8(kLegacyBackupSuffix);
   py::object times = os.attr("stat")(path);
   // The legacy file holds its passwords in plain text: the backup is the owner's alone, also when
-  // it replaces an older backup that was not.
-  replace_file(os, backup, {kOwnerOnlyMode, kOwnerOnlyMode}, Content::bytes,
-               [&](const py::object& file) {
-                 py::object source = builtin("open")(path, "rb");
-                 pyglue::with_block(source, [&](const py::object& src) {
-                   py::module_::import("shutil").attr("copyfileobj")(src, file);
-                 });
-               });
-  // The backup tells when the legacy file was last changed, as a copy with its times does.
-  os.attr("utime")(
-      backup, py::arg("ns") = py::make_tuple(times.attr("st_atime_ns"), times.attr("st_mtime_ns")));
+  // it replaces an older backup that was not. It tells when the legacy file was last changed, as
+  // a copy with its times does.
+  replace_file(
+      os, backup, {kOwnerOnlyMode, kOwnerOnlyMode}, Content::bytes,
+      [&](const py::object& file) {
+        py::object source = builtin("open")(path, "rb");
+        pyglue::with_block(source, [&](const py::object& src) {
+          py::module_::import("shutil").attr("copyfileobj")(src, file);
+        });
+      },
+      py::make_tuple(times.attr("st_atime_ns"), times.attr("st_mtime_ns")));
 }
 
 void restrict_to_owner(const py::dict& g, const py::object& path) {

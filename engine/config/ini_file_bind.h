@@ -18,7 +18,8 @@ IniRead read_ini_file(const py::dict& g, const py::object& cfg, const py::object
 py::str read_legacy_text(const py::object& path);
 
 /// Copies the file at `path` to `path` + ".legacy.bak" (replacing an older copy) with its times,
-/// before the conversion rewrites it; the copy is readable and writable by the owner alone.
+/// before the conversion rewrites it; the copy is readable and writable by the owner alone. The
+/// name is replaced by a new file, so a symbolic link planted under it is never followed.
 void keep_legacy_backup(const py::dict& g, const py::object& path);
 
 /// Makes the file at `path` readable and writable by its owner alone.

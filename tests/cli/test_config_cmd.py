@@ -79,16 +79,26 @@ def test_importing_an_ini_file_takes_its_known_settings_and_names_the_others(con
     assert settings(configured)["WLC wlc_user"] == "admin"
 
 
-def test_an_import_with_a_bad_value_changes_nothing(configured):
+@pytest.mark.parametrize(
+    ("content", "problem"),
+    [
+        ("WlcIpaddr: 10.1.1\nwlc_user: someone\n", "WLC wlc_ip: '10.1.1' is not an IPv4 address"),
+        # A stored form that does not unscramble (another key, or damaged) would be kept as is.
+        (
+            "[AP]\nap_user = someone\nap_pasw = ENC::not-scrambled-here\n",
+            "AP ap_pasw: a secret cannot begin with ENC::, the mark of a scrambled value",
+        ),
+    ],
+    ids=["bad-address", "foreign-stored-secret"],
+)
+def test_an_import_with_a_bad_value_changes_nothing(configured, content, problem):
     config = configured / "confd" / "config.ini"
     before = config.read_bytes()
     source = configured / "bad.txt"
-    source.write_text("WlcIpaddr: 10.1.1\nwlc_user: someone\n")
+    source.write_text(content)
     done = airtrace(configured, "config", "import", str(source))
     assert done.returncode == 1
-    assert done.stderr.strip() == (
-        f"airtrace: nothing imported from {source}: WLC wlc_ip: '10.1.1' is not an IPv4 address"
-    )
+    assert done.stderr.strip() == f"airtrace: nothing imported from {source}: {problem}"
     assert config.read_bytes() == before
     assert not (configured / "confd" / "config.ini.bak").exists()
 
@@ -100,7 +110,11 @@ def test_an_import_with_a_bad_value_changes_nothing(configured):
         (["WLC", "wlc_pass"], "pw\n", "unknown key 'wlc_pass' in WLC (did you mean wlc_pasw?)"),
         (["AP", "wlc_ip", "10.0.0.9"], None, "wlc_ip belongs to section WLC, not AP"),
         (["WLC", "wlc_ip", "10.0.0"], None, "'10.0.0' is not an IPv4 address"),
-        (["WLC", "wlc_ip", " 10.0.0.9"], None, "is not an IPv4 address"),
+        (["WLC", "wlc_ip", " 10.0.0.9"], None, "' 10.0.0.9' begins or ends with white space"),
+        (["WLC", "wlc_user", "admin\u00a0"], None, "'admin\\xa0' begins or ends with white"),
+        (["FTP", "ftp_user", "\u3000ftp"], None, "'\\u3000ftp' begins or ends with white"),
+        (["WLC", "wlc_user", "admin\u0085"], None, "control characters"),
+        (["WLC", "wlc_user", "ad\udcffmin"], None, "bytes that are not UTF-8 text"),
         (["FTP", "scp_port", "65536"], None, "is not a port number (1 to 65535)"),
         (["FTP", "scp_port", "２２"], None, "is not a port number"),
         (["FTP", "ftp_proto", "sftp"], None, "is not one of TFTP, SFTP (did you mean SFTP?)"),
@@ -108,6 +122,8 @@ def test_an_import_with_a_bad_value_changes_nothing(configured):
         (["FTP", "ftp_addr", "files;reload"], None, "neither an IPv4 address nor a host name"),
         (["WLC", "wlc_user", "admin\nreload"], None, "control characters"),
         (["AP", "ap_enable"], "\n", "a secret cannot be empty"),
+        (["AP", "ap_enable"], "ENC::\n", "a secret cannot begin with ENC::"),
+        (["WLC", "wlc_pasw"], "ENC::KjoCJ1pGQQ==\n", "a secret cannot begin with ENC::"),
         (["AP", "ap_enable", "plain"], None, "never from the command line"),
     ],
     ids=lambda case: case if isinstance(case, str) else None,
@@ -135,4 +151,44 @@ def test_accepted_values_and_the_settings_still_missing(tmp_path):
     assert shown.splitlines()[-1] == (
         "not set yet: WLC wlc_user, WLC wlc_pasw, AP ap_user, AP ap_pasw, AP ap_enable, "
         "FTP ftp_path, FTP ftp_user, FTP ftp_pasw"
+    )
+
+
+def test_a_secret_keeps_its_surrounding_blanks(sweep, tmp_path):
+    # Stored scrambled, a secret is read back exactly as typed, blanks included.
+    done = airtrace(tmp_path, "config", "set", "AP", "ap_pasw", stdin="\u00a0pass word \n")
+    assert done.returncode == 0, done.stderr
+    store = sweep.IniStore(str(tmp_path / "confd" / "config.ini"))
+    assert store.get("AP", "ap_pasw") == "\u00a0pass word "
+
+
+BAD_FILES = [
+    # (content, the line at fault, what is said of it)
+    (b"[WLC]\r\nwlc_user = ad\xffmin\n", 2, "not UTF-8 text (byte 0xff)"),
+    (b"[WLC]\nwlc_ip = 10.0.0.5\n\n[WLC]\n", 4, "section 'WLC' is given twice"),
+    (b"[AP]\nap_user = a\nAP_USER = b\n", 3, "key 'ap_user' is given twice in section 'AP'"),
+    (b"[AP]\nap_user = a\njust words\n", 3, "neither a [section], a key = value line"),
+]
+
+
+@pytest.mark.parametrize(("content", "line", "what"), BAD_FILES)
+def test_a_settings_file_the_store_refuses_is_named_with_its_line(tmp_path, content, line, what):
+    config = tmp_path / "confd" / "config.ini"
+    config.parent.mkdir()
+    config.write_bytes(content)
+    source = tmp_path / "settings.ini"
+    source.write_bytes(content)
+    for args, named in ((["show"], config), (["import", str(source)], source)):
+        done = airtrace(tmp_path, "config", *args)
+        assert done.returncode == 1
+        assert done.stderr.startswith(f"airtrace: {named} line {line}: {what}")
+        assert len(done.stderr.splitlines()) == 1
+    assert config.read_bytes() == content
+
+
+def test_importing_a_folder_says_so(tmp_path):
+    done = airtrace(tmp_path, "config", "import", str(tmp_path))
+    assert (done.returncode, done.stderr) == (
+        1,
+        f"airtrace: {tmp_path} is a folder, not a settings file\n",
     )

@@ -59,6 +59,7 @@ def test_results_round_trip_and_csv_columns(tmp_path):
         "started": RUN.started,
         "finished": RUN.finished,
         "selection": RUN.selection,
+        "stopped": "",
     }
     assert list(document["aps"][0]) == [
         "name",

@@ -8,7 +8,7 @@ from collections.abc import Callable
 from typing import TYPE_CHECKING
 
 from ..fleet import faults as f
-from .commands import Dialog, Found, apply_filter
+from .commands import INVALID_INPUT, Dialog, Found, apply_filter
 from .device import Device
 from .terminal import Terminal
 
@@ -80,7 +80,7 @@ class Session:
                 await self.execute(line)
 
     async def execute(self, line: str) -> None:
-        found = self.device.commands.find(self.mode, line)
+        found = INVALID_INPUT if self._hit(f.REJECT) else self.device.commands.find(self.mode, line)
         if isinstance(found, str):
             marker = " " * (len(self.prompt) + len(line) - len(line.lstrip())) + "^\n"
             await self.answer((marker if "^" in found else "") + found + "\n")

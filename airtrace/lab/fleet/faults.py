@@ -20,6 +20,7 @@ LARGE_OUTPUT = "large_output"  # the answer to `on` grows to `size` bytes
 BAD_BYTES = "bad_bytes"  # the answer to `on` holds bytes that are not UTF-8
 DROP_DURING_COPY = "drop_during_copy"  # the connection breaks in the middle of a transfer
 SLOW_BANNER = "slow_banner"  # the SSH server greets `seconds` late
+REJECT = "reject"  # the device refuses the command `on` as invalid input, with its caret line
 
 KINDS = (
     CLOSED_PORT,
@@ -32,6 +33,7 @@ KINDS = (
     BAD_BYTES,
     DROP_DURING_COPY,
     SLOW_BANNER,
+    REJECT,
 )
 
 # The command each one-command fault hits unless told otherwise.
@@ -40,6 +42,7 @@ DEFAULT_COMMAND = {
     DROP: "show version",
     LARGE_OUTPUT: "show flash syslogs",
     BAD_BYTES: "show version",
+    REJECT: "show image integrity",
 }
 DEFAULT_SECONDS = {SLOW_OUTPUT: 2.0, SLOW_BANNER: 5.0}
 DEFAULT_LARGE_SIZE = 4 * 1024 * 1024

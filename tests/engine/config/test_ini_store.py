@@ -377,6 +377,33 @@ def test_converted_legacy_file_and_its_backup_are_the_owners_alone(
 
 
 @pytest.mark.skipif(os.name == "nt", reason="symbolic links need privileges on Windows")
+@pytest.mark.parametrize("target_exists", [False, True], ids=["dangling", "to-a-file"])
+def test_legacy_backup_replaces_a_planted_link_instead_of_writing_through_it(
+    sweep, tmp_path, written, target_exists
+):
+    # Whoever can write into the folder could point the backup's name at a file of their own and
+    # have the plain-text passwords of the legacy file copied there.
+    elsewhere = tmp_path / "elsewhere"
+    elsewhere.mkdir()
+    target = elsewhere / "collected.txt"
+    if target_exists:
+        target.write_bytes(b"theirs\n")
+    path = written(LEGACY_EXAMPLE + b"wlc_pasw: plain-secret\n")
+    backup = path + ".legacy.bak"
+    os.symlink(target, backup)
+    times = os.stat(path)
+    sweep.IniStore(path)
+    assert not os.path.islink(backup) and mode_of(backup) == 0o600
+    with open(backup, "rb") as f:
+        assert f.read() == LEGACY_EXAMPLE + b"wlc_pasw: plain-secret\n"
+    assert os.stat(backup).st_mtime_ns == times.st_mtime_ns
+    assert os.listdir(elsewhere) == (["collected.txt"] if target_exists else [])
+    if target_exists:
+        assert target.read_bytes() == b"theirs\n"
+    assert sorted(os.listdir(os.path.dirname(path))) == ["config.ini", "config.ini.legacy.bak"]
+
+
+@pytest.mark.skipif(os.name == "nt", reason="symbolic links need privileges on Windows")
 def test_save_through_a_symbolic_link_replaces_its_target(sweep, tmp_path, path):
     target = tmp_path / "real.ini"
     os.symlink(target, path)

@@ -376,4 +376,3 @@ def _cell(column: Column, position: int, row: Mapping[str, object]) -> Cell:
         words = ("failed", "good") if field == "integrity_failed" else ("yes", "no")
         return Cell(words[0] if value else words[1], "yes" if value else "")
     return Cell(_text(value)) if value not in (None, "") else _EMPTY
-

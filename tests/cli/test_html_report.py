@@ -469,6 +469,11 @@ def test_printing_shows_the_summary_and_every_ap_that_needs_action(browser, page
     _click_heading(page, "AP")  # printed in the order chosen, from the last AP to the first
     page.execute_cdp_cmd("Emulation.setEmulatedMedia", {"media": "print"})
     try:
+        # The page learns of the print media in its next frame (a real printout tells it first).
+        page.execute_async_script(
+            "var done = arguments[arguments.length - 1];"
+            "requestAnimationFrame(function () { setTimeout(done, 0); });"
+        )
         shown = _column(page, 1)
         headings = page.execute_script(
             "return Array.prototype.map.call(document.querySelectorAll('#ap-table th'),"

@@ -20,6 +20,8 @@ HARNESSES = [
     "secrets",
     "log_analysis",
     "known_hosts",
+    "results_file",
+    "ap_list",
 ]
 
 

@@ -10,6 +10,7 @@ import signal
 
 import pytest
 
+from airtrace.cli.verdicts import report_path
 from airtrace.lab import Fault, LabSetup, recovery_group
 from airtrace.lab import faults as f
 from airtrace.lab.process.config_ini import write_config_ini
@@ -219,3 +220,10 @@ def test_a_log_whose_name_is_not_utf8_is_skipped_and_said(tmp_path):
     ]
     assert (folder / "report.html").is_file()
     assert "Total Susceptible APs: 0" in (folder / "Status_check_results_RUN7.log").read_text()
+
+
+@pytest.mark.parametrize("given", [".", "RUN5/", "RUN5"])
+def test_the_text_report_is_named_after_the_folder_as_given(tmp_path, monkeypatch, given):
+    (tmp_path / "RUN5").mkdir()
+    monkeypatch.chdir(tmp_path / "RUN5" if given == "." else tmp_path)
+    assert os.path.basename(report_path(given)) == "Status_check_results_RUN5.log"

@@ -15,6 +15,7 @@ from . import connect_watch
 from .config_file import named_config_errors
 from .host import LogSink, diagnostics_to, load_analysis, load_engine
 from .host_keys import pin_host_keys
+from .safe_console import SafeConsole
 
 if TYPE_CHECKING:
     import SweepCore
@@ -25,7 +26,7 @@ LOG_FILE = "airtrace.log"
 def _terminal_console() -> Console:
     # Bound to the standard output of the start, not to whatever sys.stdout is later: while the
     # modules' prints are redirected into the log, an echo of the log must not land there too.
-    return Console(file=sys.stdout, soft_wrap=True)
+    return SafeConsole(file=sys.stdout, soft_wrap=True)
 
 
 @dataclass

@@ -4,6 +4,9 @@ On a terminal: a progress line and bar, the APs in flight with their elapsed tim
 so a stuck AP stands out) and the latest results, redrawn in place and sized to the terminal.
 Elsewhere (a pipe, a log, a test): one plain line per finished AP, and now and then a line naming
 the APs that have been waiting longest.
+
+Names, addresses, models and reasons come from devices: each is shown escaped (safe_text), on one
+line, so that no device text moves the cursor or starts a line of its own.
 """
 
 from __future__ import annotations
@@ -18,6 +21,7 @@ from rich.text import Text
 
 from .reasons import INTERRUPTED
 from .run_status import ApResult, InFlight, RunStatus
+from .safe_text import for_terminal
 
 # Lines of the live view that are not table rows: head, bar, and per table a title, the header
 # and its rule; one line is kept free for the cursor.
@@ -39,11 +43,21 @@ def outcome(succeeded: bool, reason: str) -> Text:
     """ "ok" in green, or the short reason in red (yellow for an interruption)."""
     if succeeded:
         return Text("ok", style="green")
-    return Text(reason, style="yellow" if reason == INTERRUPTED else "red")
+    return Text(for_terminal(reason), style="yellow" if reason == INTERRUPTED else "red")
 
 
 def _outcome_of(result: ApResult) -> Text:
     return outcome(result.succeeded, result.reason or result.status)
+
+
+def _shown(*texts: str) -> list[str]:
+    """Device text for one line of the terminal: escaped, line breaks included."""
+    return [for_terminal(text) for text in texts]
+
+
+def _waiting_for(item: InFlight) -> str:
+    name, ip = _shown(item.name, item.ip)
+    return f"{name} ({ip}) {elapsed(item.seconds)}"
 
 
 def results_table(results: list[ApResult], title: str | None = None) -> Table:
@@ -51,7 +65,7 @@ def results_table(results: list[ApResult], title: str | None = None) -> Table:
     for column in ("#", "AP", "address", "model", "result"):
         table.add_column(column, no_wrap=True, overflow="ellipsis")
     for r in results:
-        table.add_row(str(r.position + 1), r.name, r.ip, r.model, _outcome_of(r))
+        table.add_row(str(r.position + 1), *_shown(r.name, r.ip, r.model), _outcome_of(r))
     return table
 
 
@@ -62,7 +76,7 @@ def in_flight_table(waiting: list[InFlight], limit: int) -> Table:
     for column in ("#", "AP", "address", "for"):
         table.add_column(column, no_wrap=True, overflow="ellipsis")
     for item in waiting[:limit]:
-        table.add_row(str(item.position + 1), item.name, item.ip, elapsed(item.seconds))
+        table.add_row(str(item.position + 1), *_shown(item.name, item.ip), elapsed(item.seconds))
     return table
 
 
@@ -103,10 +117,8 @@ class LiveDisplay:
         result = self.status.on_ap_update(*values)
         if self._live is None:
             done = len(self.status.results)
-            line = Text(
-                f"[{done:>4}/{self.status.total}] {result.name:<24} {result.ip:<15} "
-                f"{result.model:<18} "
-            )
+            name, ip, model = _shown(result.name, result.ip, result.model)
+            line = Text(f"[{done:>4}/{self.status.total}] {name:<24} {ip:<15} {model:<18} ")
             line.append_text(_outcome_of(result))
             self.console.print(line, highlight=False)
         return result
@@ -122,7 +134,7 @@ class LiveDisplay:
         self._last_notice = now
         waiting = [w for w in self.status.in_flight() if w.seconds >= PLAIN_WAIT_NOTICE_SECONDS]
         if waiting:
-            longest = ", ".join(f"{w.name} ({w.ip}) {elapsed(w.seconds)}" for w in waiting[:5])
+            longest = ", ".join(map(_waiting_for, waiting[:5]))
             more = f" and {len(waiting) - 5} more" if len(waiting) > 5 else ""
             self.console.print(f"  still waiting on {longest}{more}", highlight=False, markup=False)
 

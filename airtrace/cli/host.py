@@ -18,6 +18,7 @@ from datetime import datetime
 from pathlib import Path
 
 from .atomic_files import link_refused, open_for_append
+from .safe_text import for_terminal
 
 
 class LogSink:
@@ -42,7 +43,10 @@ class LogSink:
 
     def __call__(self, line: str) -> None:
         stamp = datetime.now().isoformat(sep=" ", timespec="milliseconds")
-        text = "".join(f"{stamp} {part}\n" for part in (str(line).split("\n") or [""]))
+        # One stamped line per line of the text; device text in it is shown escaped, so that
+        # reading the log in a terminal is as safe as the console.
+        parts = str(line).split("\n") or [""]
+        text = "".join(f"{stamp} {for_terminal(part)}\n" for part in parts)
         with self._lock:
             with open_for_append(self.path) as log:
                 log.write(text)

@@ -20,6 +20,8 @@ from pathlib import Path
 from rich.console import Console
 
 from .atomic_files import replace_file
+from .safe_console import SafeConsole
+from .safe_text import for_spreadsheet
 
 # The fields of an AP as the controller lists it.
 ROW_FIELDS = ("name", "address", "model", "site_tag")
@@ -46,7 +48,7 @@ def console_for(args: argparse.Namespace) -> Console:
     """The console of a command: standard error when standard output carries JSON."""
     # Bound to the stream of the start, not to whatever sys.stdout is later: while the modules'
     # prints are redirected into the log, an echo of the log must not land there too.
-    return Console(file=sys.stderr if wants_json(args) else sys.stdout, soft_wrap=True)
+    return SafeConsole(file=sys.stderr if wants_json(args) else sys.stdout, soft_wrap=True)
 
 
 def row_record(row) -> dict[str, str]:
@@ -76,7 +78,8 @@ def write_atomically(path: str | os.PathLike, text: str) -> Path:
 def write_csv(path: str | os.PathLike, records: Sequence[Mapping[str, object]], fields) -> Path:
     """Write `records` as CSV with a header row of `fields`; return the path.
 
-    Values are written as text; a missing field, None included, is an empty cell."""
+    Values are written as text; a missing field, None included, is an empty cell. Text that a
+    spreadsheet would run as a formula is written with a leading "'" (numbers stay numbers)."""
     fields = list(fields)
     text = io.StringIO()
     writer = csv.writer(text)
@@ -91,7 +94,9 @@ def _cell(value: object) -> str:
         return ""
     if isinstance(value, float):
         return f"{value:.2f}"
-    return str(value)
+    if isinstance(value, int) and not isinstance(value, bool):
+        return str(value)
+    return for_spreadsheet(str(value))
 
 
 def emit(ctx, args: argparse.Namespace, run: Mapping[str, object], aps, fields=ROW_FIELDS) -> None:

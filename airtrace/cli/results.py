@@ -15,6 +15,7 @@ from datetime import datetime
 from pathlib import Path
 
 from .atomic_files import replace_file
+from .safe_text import for_spreadsheet
 
 JSON_FILE = "results.json"
 CSV_FILE = "results.csv"
@@ -81,7 +82,7 @@ def write_results(folder: str | Path, run: RunInfo, records: list[ApRecord]) -> 
     table = io.StringIO()
     writer = csv.DictWriter(table, fieldnames=FIELDS)
     writer.writeheader()
-    writer.writerows(asdict(r) for r in records)
+    writer.writerows({k: for_spreadsheet(v) for k, v in asdict(r).items()} for r in records)
     _replace(folder / CSV_FILE, table.getvalue())
     return folder / JSON_FILE
 

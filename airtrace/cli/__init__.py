@@ -17,6 +17,7 @@ from .context import Context
 from .errors import EXPECTED, UsageError
 from .host_keys import MODES as HOST_KEY_MODES
 from .output import add_output_options, console_for
+from .safe_text import for_terminal
 from .selection import model_group_label
 from .version import VersionAction
 from .workdir import chosen_workdir, resolve_workdir
@@ -193,7 +194,7 @@ def main(argv: list[str] | None = None) -> int:
     try:
         workdir = resolve_workdir(args.workdir)
     except EXPECTED as error:
-        print(f"airtrace: {_message(error)}", file=sys.stderr)
+        print(f"airtrace: {for_terminal(_message(error))}", file=sys.stderr)
         return 1
     if lab:
         from airtrace.lab.process.cli import main as lab_main
@@ -210,25 +211,26 @@ def main(argv: list[str] | None = None) -> int:
     try:
         code = args.run(ctx, args)
         for note in hostkeys_cmd.refusal_notes():
-            print(f"airtrace: {note}", file=sys.stderr)
+            print(f"airtrace: {for_terminal(note)}", file=sys.stderr)
         return code
     except KeyboardInterrupt:
         ctx.console.print("interrupted", style="yellow")
         return exit_codes.INTERRUPTED
     except UsageError as error:
-        print(f"airtrace: {error}", file=sys.stderr)
+        print(f"airtrace: {for_terminal(str(error))}", file=sys.stderr)
         return exit_codes.USAGE_ERROR
     except EXPECTED as error:
         if args.debug:
             raise
         line = hostkeys_cmd.refusal_line(error) or _message(error)
-        print(f"airtrace: {line}", file=sys.stderr)
+        print(f"airtrace: {for_terminal(line)}", file=sys.stderr)
         return exit_codes.EXPECTED_FAILURE
     except Exception as error:
         if args.debug:
             raise
         print(
-            f"airtrace: unexpected {type(error).__name__}: {error} (--debug shows the traceback)",
+            f"airtrace: unexpected {type(error).__name__}: {for_terminal(str(error))} "
+            "(--debug shows the traceback)",
             file=sys.stderr,
         )
         return exit_codes.USAGE_ERROR

@@ -23,6 +23,7 @@ from .atomic_files import open_for_append, replace_file
 from .evidence import SHARED_LOG, missing_evidence
 from .recovery import NO_ACTION_NEEDED, NOT_CHECKED, RECOVERY_GROUPS
 from .results import OK, UNKNOWN, ApRecord
+from .safe_text import for_people_files
 
 NOT_CHECKED_FOLDER = "not_checked"
 REPORT_PREFIX = "Status_check_results_"
@@ -117,7 +118,8 @@ def _analyse(folder: str, evidence: dict[str, list[ApRecord]], analyze: Analyze,
 
     The analysis reads every ".log" file of the folder it is given, so it is given a folder of
     its own that holds links to the evidence logs and is named as the run folder (the report's
-    name is made from it); its report is then appended to the run folder's."""
+    name is made from it); its report is then appended to the run folder's, with the control
+    characters of device text replaced (the report is read by people)."""
     keys = {}
     for log in evidence:
         path = os.path.join(folder, log)
@@ -131,7 +133,7 @@ def _analyse(folder: str, evidence: dict[str, list[ApRecord]], analyze: Analyze,
             _link(os.path.abspath(os.path.join(folder, log)), os.path.join(staged, log))
         found, written = analyze(staged)
         with open(written, "rb") as staged_report, open_for_append(target, True) as report:
-            report.write(staged_report.read())
+            report.write(for_people_files(staged_report.read()))
     recovery = {(r["ap_name"], r["ap_ip"]): r["recovery"] for r in found}
     for log, sharing in evidence.items():
         for record in sharing:

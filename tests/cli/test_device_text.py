@@ -166,3 +166,6 @@ def test_a_hostile_fleet_is_shown_escaped_and_written_exact_where_programs_read(
     with open(folder / "results.csv", encoding="utf-8", newline="") as table:
         written = [(r["name"], r["site_tag"]) for r in csv.DictReader(table)]
     assert written == [("'" + ap.name, "'" + TAG) for ap in site]
+    # The text report, read by people: the device text replaced, the names still there.
+    report = next(folder.glob("Status_check_results_*.log")).read_text(encoding="utf-8")
+    assert not RAW.search(report.replace("\n", "")) and "\ufffd" in report

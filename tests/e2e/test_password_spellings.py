@@ -7,6 +7,7 @@ from __future__ import annotations
 
 from pathlib import Path
 
+from airtrace.cli.safe_text import for_terminal
 from airtrace.lab import LabSetup
 from airtrace.lab.process.config_ini import write_config_ini
 from tests.airtrace_runner import airtrace
@@ -57,7 +58,13 @@ def test_no_spelling_leaks_its_password_from_an_ap_poll_or_a_controller_run(lab_
     write_config_ini(lab.config_values(), workdir)
 
     polled = airtrace(workdir, "--verbose", "poll", "--commands", commands, timeout=300)
-    assert polled.returncode == 0, polled.stdout + polled.stderr
+    # The typed spelling is taken, but the "y" that confirms it afterwards is refused: the only
+    # refusal, so the run ends with exit code 3.
+    assert polled.returncode == 3, polled.stdout + polled.stderr
+    typed = for_terminal(SPELLINGS[-1][1]) + MASK
+    refused = [line for line in polled.stdout.splitlines() if line.startswith("[RESULT] ")]
+    assert len(refused) == 2 and all(f"rejected: {typed}: % Invalid" in x for x in refused)
+    assert all(x.count("% Invalid") == 1 for x in refused)
     assert _leaks(polled, workdir) == []
     ap_logs = list(workdir.rglob("AP_*.log"))
     assert len(ap_logs) == 2
@@ -66,14 +73,14 @@ def test_no_spelling_leaks_its_password_from_an_ap_poll_or_a_controller_run(lab_
         assert all(_blocks(shown) in text for _, shown in SPELLINGS)
     engine_log = (workdir / "airtrace.log").read_text(encoding="utf-8")
     for _, shown in SPELLINGS:
-        assert f"| {shown}{MASK}" in engine_log
-        assert "\t" in shown or f"| {shown}{MASK}" in polled.stdout  # the terminal expands tabs
+        assert f"| {for_terminal(shown)}{MASK}" in engine_log  # a tab is shown escaped
+        assert f"| {for_terminal(shown)}{MASK}" in polled.stdout
 
     ran = airtrace(workdir, "--verbose", "wlc", "run", commands, timeout=300)
-    assert ran.returncode == 0, ran.stdout + ran.stderr
+    assert ran.returncode == 3, ran.stdout + ran.stderr  # the same "y", refused by the controller
     assert _leaks(ran, workdir) == []
     [output] = workdir.rglob("*_outputs.txt")
     text = output.read_text(encoding="utf-8")
     assert all(_blocks(shown) in text for _, shown in SPELLINGS)
     for _, shown in SPELLINGS:
-        assert "\t" in shown or f"[WLC] Running: {shown}{MASK}" in ran.stdout
+        assert f"[WLC] Running: {for_terminal(shown)}{MASK}" in ran.stdout

@@ -84,15 +84,29 @@ class CommandSet:
         while mode is not None:
             if text in mode.commands:
                 return Found(mode.commands[text])
-            for head, action in mode.with_argument.items():
-                head_words = head.split()
-                if words[: len(head_words)] == head_words:
-                    rest = line.strip().split(None, len(head_words))
-                    if len(rest) <= len(head_words):
-                        return INCOMPLETE
-                    return Found(action, rest[-1])
+            # A command with an argument is read as the device reads it: its keywords in any
+            # case and shortened (the exact spelling first, so a shortening never shadows one).
+            for matches in (_spelt_out, _shortened):
+                for head, action in mode.with_argument.items():
+                    head_words = head.split()
+                    if matches(words[: len(head_words)], head_words):
+                        rest = line.strip().split(None, len(head_words))
+                        if len(rest) <= len(head_words):
+                            return INCOMPLETE
+                        return Found(action, rest[-1])
             mode = self.modes[mode.inherits] if mode.inherits else None
         return INVALID_INPUT
+
+
+def _spelt_out(given: list[str], keywords: list[str]) -> bool:
+    return given == keywords
+
+
+def _shortened(given: list[str], keywords: list[str]) -> bool:
+    return len(given) == len(keywords) and all(
+        word and keyword.startswith(word.lower())
+        for word, keyword in zip(given, keywords, strict=True)
+    )
 
 
 def _output_filter(text: str) -> Callable[[str], bool] | None:

@@ -16,6 +16,7 @@ if TYPE_CHECKING:
 
 CR, LF = 0x0D, 0x0A
 ERASE = (0x08, 0x7F)
+TAB, BLANK = 0x09, 0x20
 
 
 class Terminal:
@@ -51,6 +52,10 @@ class Terminal:
                     line.pop()
                     if echo:
                         self._echo += b"\b \b"
+            elif ch == TAB:  # completes the word typed so far: as a blank, for what follows
+                line.append(BLANK)
+                if echo:
+                    self._echo.append(BLANK)
             elif ch >= 0x20:
                 line.append(ch)
                 if echo:

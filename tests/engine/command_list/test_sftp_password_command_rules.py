@@ -30,7 +30,7 @@ NOT_PASSWORD_COMMANDS = [
     "ip sftp username fu",
     "ip sftp passwords s3cr3t",  # no keyword of the device
     "ip sftp passwordX s3cr3t",
-    "ip sftp pasword s3cr3t",
+    "ip sftp pasw s3cr3t",  # misspelt: no abbreviation of the keyword
     "ip sftp s3cr3t",
     "ip sftpx password s3cr3t",
     "ipsftp password s3cr3t",

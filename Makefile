@@ -1,5 +1,5 @@
 # Two commands do all the set-up on a fresh machine:
-#   make test   installs what is missing, builds, runs every test and prints the coverage of airtrace/
+#   make test   installs what is missing, builds, runs every test, prints the coverage of airtrace/
 #   make demo   installs what is missing, builds, and runs the flash check against the device lab
 # The checks, each usable on its own (.ci/run runs them all):
 #   make lint-fast  ruff, clang-format and codespell, with no build (the pre-commit hooks' checks)

@@ -6,6 +6,7 @@ from __future__ import annotations
 import os
 import queue
 import re
+import signal
 import subprocess
 import sys
 import threading
@@ -45,6 +46,13 @@ def airtrace(
     )
 
 
+def _interruptible() -> None:
+    """Ctrl-C reaches the command as it reaches one started from a terminal, also when these
+    tests run in the background of a shell, which starts them with SIGINT ignored (an ignored
+    signal stays ignored across exec, and Python then installs no handler for it)."""
+    signal.signal(signal.SIGINT, signal.SIG_DFL)
+
+
 class RunningAirtrace:
     """`airtrace` started in the background, its standard output and error read as they come; a
     test can wait (bounded) for a line before it acts. Used as a context manager: the process is
@@ -57,6 +65,7 @@ class RunningAirtrace:
             stdout=subprocess.PIPE,
             stderr=subprocess.PIPE,
             text=True,
+            preexec_fn=_interruptible,
         )
         self._out: list[str] = []
         self._err: list[str] = []

@@ -96,8 +96,8 @@ def test_flash_check_of_every_kind_of_fault_ends_with_every_ap_accounted(lab_fac
     assert any(f"{hung.name} ({hung.ip})" in line for line in waiting)  # the stuck AP is named
 
     # Again only the APs that failed, with a command list that the hung AP answers.
-    commands = tmp_path / "clock.txt"
-    commands.write_text("show clock\n", encoding="utf-8")
+    commands = tmp_path / "version.txt"
+    commands.write_text("show version\n", encoding="utf-8")
     run1 = results["run"]["folder"]
     again = airtrace(tmp_path, "poll", "--commands", commands, "--retry", run1, timeout=600)
     assert again.returncode == 3, again.stdout + again.stderr

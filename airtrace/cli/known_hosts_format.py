@@ -94,6 +94,8 @@ def read_key(key_type: str, data: str) -> tuple[paramiko.PKey | None, str]:
         blob = base64.b64decode(data, validate=True)
     except (binascii.Error, ValueError):
         return None, "the key is not Base64"
+    if not _whole_fields(blob):
+        return None, f"the {key_type} key is damaged or cut short"
     try:
         key = paramiko.PKey.from_type_string(key_type, blob)
         # Read back whole: a key cut short, with bytes after it or of another type is damaged.
@@ -103,6 +105,24 @@ def read_key(key_type: str, data: str) -> tuple[paramiko.PKey | None, str]:
     if not intact:
         return None, f"the {key_type} key is damaged or cut short"
     return key, ""
+
+
+# Larger than any host key (an RSA key of 16384 bits takes about 2 kB).
+_MAX_KEY_BYTES = 16384
+
+
+def _whole_fields(blob: bytes) -> bool:
+    """Whether a key's bytes are length-prefixed fields that end where the bytes end. paramiko
+    pads a field whose length runs past the end with up to a megabyte of zeros and then reads it
+    as a number, which takes minutes: a damaged pin must be told apart before that."""
+    if len(blob) > _MAX_KEY_BYTES:
+        return False
+    at = 0
+    while at < len(blob):
+        if at + 4 > len(blob):
+            return False
+        at += 4 + int.from_bytes(blob[at : at + 4], "big")
+    return at == len(blob)
 
 
 def names_host(hosts: str, name: str) -> bool:

@@ -18,6 +18,8 @@ OTHER = public_key(LabSetup(), "127.2.0.2")
 BLOB = KEY.split()[1]
 CUT = BLOB[: len(BLOB) // 2 // 4 * 4]  # Base64 that decodes, of half a key
 
+RSA_PAST_END = b"\x00\x00\x00\x07ssh-rsa\x00\x00\x00\x01\x03\x00\x0f\xff\xff\x01"
+
 
 @pytest.mark.parametrize(
     ("line", "problem"),
@@ -31,6 +33,8 @@ CUT = BLOB[: len(BLOB) // 2 // 4 * 4]  # Base64 that decodes, of half a key
         (f"10.0.0.5 ssh-ed25519 {base64.b64encode(b'x' * 51).decode()}", "damaged"),
         (f"10.0.0.5 ssh-ed25519 {BLOB}AAAA", "damaged"),  # bytes after the key
         (f"10.0.0.5 ecdsa-sha2-nistp256 {BLOB}", "damaged"),  # the key is of another type
+        # An RSA number whose length runs past the end: told at once, not read as a megabyte.
+        (f"10.0.0.5 ssh-rsa {base64.b64encode(RSA_PAST_END).decode()}", "damaged"),
         (f"10.0.0.5 ssh-ed25519-x {BLOB}", "unknown key type 'ssh-ed25519-x'"),
         (f"10.0.0.5 ssh-ed25519-cert-v01@openssh.com {BLOB}", "unknown key type"),
         (f"10.0.0.5 rsa-sha2-256 {BLOB}", "unknown key type 'rsa-sha2-256'"),

@@ -6,7 +6,7 @@ file per AP: the least a user could write. Both runs poll the same lab in the sa
 figure is their ratio (target: at most 1.10). The lab's own CPU seconds during each run are
 printed beside it, to show where the time goes.
 
-    python -m bench.poll_lab [--aps 500]
+    python -m bench.poll_lab [--aps 500] [--engine-first]
 """
 
 from __future__ import annotations
@@ -70,6 +70,9 @@ def cpu_seconds() -> float:
 def main() -> None:
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--aps", type=int, default=500)
+    parser.add_argument(
+        "--engine-first", action="store_true", help="time the engine before the baseline"
+    )
     args = parser.parse_args()
 
     base = Path(tempfile.mkdtemp(prefix="airtrace-bench-"))
@@ -81,7 +84,8 @@ def main() -> None:
         rows = engine.fetch_full_ap_list()
         workers = SweepCore.compute_max_workers(len(rows))
         figures = {}
-        for name in ("baseline", "engine"):
+        order = ("engine", "baseline") if args.engine_first else ("baseline", "engine")
+        for name in order:
             lab_before, client_before = lab.cpu_seconds(), cpu_seconds()
             started = time.perf_counter()
             if name == "engine":

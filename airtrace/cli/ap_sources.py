@@ -9,13 +9,16 @@ AP names come from the latest inventory file, confd/ap_ip_list_all.txt (address,
 from __future__ import annotations
 
 import ipaddress
+from collections.abc import Callable, Iterable
 from dataclasses import dataclass
 from pathlib import Path
+from typing import TypeVar
 
 from .errors import UserError
 from .results import OK, read_results
 
 INVENTORY_FILE = "ap_ip_list_all.txt"
+T = TypeVar("T")
 
 
 @dataclass(frozen=True)
@@ -46,8 +49,7 @@ def is_address(text: str) -> bool:
         address.is_unspecified
         or address.is_multicast
         or address.is_reserved
-        or text.startswith("0.")
-        or text == "255.255.255.255"
+        or text.startswith("0.")  # 0.0.0.0/8: this network; 255.255.255.255 is reserved
     )
 
 
@@ -55,16 +57,30 @@ def _has_control(text: str) -> bool:
     return any(ord(c) < 0x20 or 0x7F <= ord(c) < 0xA0 for c in text)
 
 
+def sorted_out(items: Iterable[T], address_of: Callable[[T], str]) -> tuple[list[T], list[T]]:
+    """(the items with an AP's address, the first of each address; the others, in order): two
+    polls of one AP at once would write into one log."""
+    kept: list[T] = []
+    left: list[T] = []
+    seen: set[str] = set()
+    for item in items:
+        address = address_of(item)
+        if is_address(address) and address not in seen:
+            seen.add(address)
+            kept.append(item)
+        else:
+            left.append(item)
+    return kept, left
+
+
 def usable(listed: list[ListedAp], where: str) -> list[ListedAp]:
-    """`listed` without the APs given twice (the first stays): two polls of one AP at once would
-    write into one log. An address that is no AP's refuses the whole list, naming `where`."""
-    bad = next((ap for ap in listed if not is_address(ap.ip)), None)
+    """`listed` without the APs given twice (the first stays). An address that is no AP's
+    refuses the whole list, naming `where`."""
+    kept, left = sorted_out(listed, lambda ap: ap.ip)
+    bad = next((ap for ap in left if not is_address(ap.ip)), None)
     if bad is not None:
         raise UserError(f"{where}: {bad.ip!r} is not an AP's IPv4 address")
-    first: dict[str, ListedAp] = {}
-    for ap in listed:
-        first.setdefault(ap.ip, ap)
-    return list(first.values())
+    return kept
 
 
 def read_ap_list(path: Path) -> list[ListedAp]:

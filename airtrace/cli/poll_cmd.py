@@ -64,20 +64,15 @@ def _rows_for(ctx: Context, args, flash_check: bool = False):
 
 
 def _pollable(ctx: Context, rows):
-    """The controller's rows without those whose address is no AP's, or that repeat an address
-    (two polls of one AP at once would share a log); each one left out is said."""
-    chosen, seen = [], set()
-    for row in rows:
-        address = str(row.ip)
-        if ap_sources.is_address(address) and address not in seen:
-            seen.add(address)
-            chosen.append(row)
-        else:
-            ctx.console.print(
-                f"left out: {row.name} ({address!r}): not an AP's IPv4 address, or given twice",
-                markup=False,
-                style="yellow",
-            )
+    """The controller's rows without those whose address is no AP's, or that repeat an address;
+    each one left out is said."""
+    chosen, left = ap_sources.sorted_out(rows, lambda row: str(row.ip))
+    for row in left:
+        ctx.console.print(
+            f"left out: {row.name} ({str(row.ip)!r}): not an AP's IPv4 address, or given twice",
+            markup=False,
+            style="yellow",
+        )
     return chosen
 
 

@@ -18,7 +18,7 @@ from collections.abc import Callable, Sequence
 from dataclasses import asdict, dataclass, field
 
 from . import ap_logs
-from .ap_findings import FLASH_FIELDS, RESULT_FIELDS, flash_state
+from .ap_findings import FLASH_FIELDS, flash_state
 from .atomic_files import open_for_append, replace_file
 from .evidence import SHARED_LOG, missing_evidence
 from .recovery import NO_ACTION_NEEDED, NOT_CHECKED, RECOVERY_GROUPS
@@ -81,13 +81,12 @@ def decide(folder: str, records: Sequence[ApRecord], analyze: Analyze, analysis)
         else:
             evidence[log] = sharing
     report = _analyse(folder, evidence, analyze, analysis) if evidence else ""
-    rows = []
-    for record in records:
-        row: dict[str, object] = {key: value for key, value in asdict(record).items()}
-        row.update(dict.fromkeys(FLASH_FIELDS))
+    rows: list[dict[str, object]] = []
+    for record in records:  # the results fields, then the flash state (None where unknown)
+        row: dict[str, object] = {**asdict(record), **dict.fromkeys(FLASH_FIELDS)}
         if record.log in evidence:
             row.update(flash_state(analysis, os.path.join(folder, record.log)))
-        rows.append({key: row[key] for key in (*RESULT_FIELDS, *FLASH_FIELDS)})
+        rows.append(row)
     return FlashVerdicts(rows, report, _commands(parsed))
 
 

@@ -47,10 +47,24 @@ def run(name: str, seconds: int) -> bool:
     inputs, rate = stat(text, "number_of_executed_units"), stat(text, "average_exec_per_sec")
     print(f"{name:14} {inputs:10d} inputs  {rate:7d} inputs/s", flush=True)
     if status != 0:
-        print(f"{name}: failed ({status}); the end of {log}:")
-        print("\n".join(text.splitlines()[-40:]))
+        print(f"{name}: failed ({status}); from {log}:")
+        print("\n".join(what_failed(text)))
         return False
     return True
+
+
+# libFuzzer's lines that say what went wrong and with which input (the input itself in base64
+# when it is short), and the Python traceback of a failed check: enough to reproduce a failure
+# from CI's log, where the saved input is gone.
+TELLING = re.compile(
+    r"^(==\d+== ?ERROR|ERROR:|ALARM:|SUMMARY:|Base64:|artifact_prefix=|Traceback|  File |\w+Error)"
+)
+
+
+def what_failed(text: str) -> list[str]:
+    lines = text.splitlines()
+    telling = [line for line in lines if TELLING.match(line)]
+    return (telling or lines)[-60:]
 
 
 def main() -> int:

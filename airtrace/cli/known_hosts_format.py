@@ -145,7 +145,7 @@ def _matches(pattern: str, name: str) -> bool:
     if default_port:
         pattern = default_port.group(1)
     if "*" in pattern or "?" in pattern:
-        return _glob(pattern.lower()).fullmatch(name.lower()) is not None
+        return _glob_matches(pattern.lower(), name.lower())
     return pattern.lower() == name.lower()
 
 
@@ -160,10 +160,27 @@ def _hash_matches(pattern: str, name: str) -> bool:
     return False
 
 
-@functools.lru_cache(maxsize=1024)
-def _glob(pattern: str) -> re.Pattern[str]:
-    parts = (".*" if c == "*" else "." if c == "?" else re.escape(c) for c in pattern)
-    return re.compile("".join(parts), re.DOTALL)
+def _glob_matches(pattern: str, name: str) -> bool:
+    """Whether `name` matches a pattern of "*" (any run) and "?" (any one character). Only the
+    last "*" is ever gone back to, so a line such as "*?*?*?...x" costs at most the product of
+    the two lengths; a regular expression tries every split of the name between the stars, which
+    hangs on a few dozen of them."""
+    at = from_star = 0
+    star = -1
+    for_name = 0
+    while for_name < len(name):
+        if at < len(pattern) and pattern[at] == "*":
+            star, from_star = at, for_name
+            at += 1
+        elif at < len(pattern) and pattern[at] in ("?", name[for_name]):
+            at += 1
+            for_name += 1
+        elif star >= 0:
+            from_star += 1
+            at, for_name = star + 1, from_star
+        else:
+            return False
+    return pattern[at:].strip("*") == ""
 
 
 def is_plain(hosts: str) -> bool:

@@ -4,6 +4,8 @@ as a whole (byte-order mark, bytes that are not text), then what KnownHosts make
 from __future__ import annotations
 
 import base64
+import subprocess
+import sys
 
 import pytest
 from paramiko.hostkeys import HostKeys
@@ -89,6 +91,18 @@ HASHED = HostKeys.hash_host("10.0.0.5")
 )
 def test_which_host_fields_name_a_device(hosts, name, named):
     assert names_host(hosts, name) is named
+
+
+def test_a_pattern_of_many_wildcards_is_answered_at_once():
+    # Tried as a regular expression, this line took minutes per device name (the stars can
+    # split the name in billions of ways); run apart so that a hang fails within the bound.
+    pattern = "*?" * 20 + "b"
+    check = "from airtrace.cli.known_hosts_format import names_host as n; "
+    check += f"print(n({pattern!r}, 'a' * 40), n({pattern!r}, 'a' * 40 + 'b'))"
+    done = subprocess.run(
+        [sys.executable, "-c", check], capture_output=True, text=True, timeout=60, check=True
+    )
+    assert done.stdout.split() == ["False", "True"]
 
 
 def test_the_file_is_text_without_its_byte_order_mark():

@@ -81,6 +81,7 @@ TEST(CommandList, ProgressPercentDividesFirst) {
 std::vector<std::int64_t> progress_steps(std::int64_t total, int steps) {
   Progress progress(total);
   std::vector<std::int64_t> reported;
+  reported.reserve(static_cast<std::size_t>(steps));
   for (int i = 0; i < steps; ++i) reported.push_back(progress.step());
   return reported;
 }

@@ -50,7 +50,8 @@ TEST(SftpPasswordCommand, PasswordCommandsAsTheDeviceReadsThem) {
     EXPECT_EQ(command.substr(0, found->shown_up_to), c.shown);
     EXPECT_EQ(found->password, password);
     EXPECT_EQ(shown_command(command), std::string(c.shown) + std::string(kMask));
-    const std::string echo = command + "\n% echoed " + password + "!";
+    std::string echo = command;
+    echo.append("\n% echoed ").append(password).append("!");
     const std::string expected = password.empty() ? echo : replaced(echo, password, kMask);
     EXPECT_EQ(shown_output(command, echo), expected);
   }

@@ -10,8 +10,7 @@ namespace probes {
 void bind_text_probe(pybind11::module_& m);
 /// Sample callables of pyglue's function type, one per argument convention.
 void bind_function_probe(pybind11::module_& m);
-void bind_config_controller_probe(pybind11::module_& m);  // engine object, store, controller
-void bind_polling_probe(pybind11::module_& m);  // rules of command lists, AP polls, poller
+void bind_config_controller_probe(pybind11::module_& m);  // the engine class's method order
 /// pyglue's value steps (unpacking, the with statement) and module-name lookups.
 void bind_values_probe(pybind11::module_& m);
 

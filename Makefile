@@ -2,6 +2,7 @@
 #   make test   installs what is missing, builds, and runs every test
 #   make demo   installs what is missing, builds, and runs the flash check against the device lab
 # The checks, each usable on its own (.ci/run runs them all):
+#   make native-test  the pure C++ rules' GoogleTest programs (part of make test)
 #   make lint-fast  ruff, clang-format and codespell, with no build (the pre-commit hooks' checks)
 #   make lint       lint-fast, then mypy and the modules' stubs, and clang-tidy if present
 #   make sanitize   the modules built with ASan and UBSan, the tests that are not slow run on them
@@ -27,7 +28,7 @@ SOURCE_LIST := $(VENV)/.airtrace-sources
 INSTALLED := $(VENV)/.airtrace-installed
 
 .PHONY: test demo install system-packages test-system-packages lint lint-fast lint-tools format \
-	FORCE sanitize sanitize-install fuzz dist dist-check
+	FORCE sanitize sanitize-install fuzz dist dist-check native-test native-test-system-packages
 
 # The sanitizer build: a Debug build of its own, in an environment of its own.
 SAN_VENV := .venv-sanitize
@@ -39,6 +40,8 @@ FUZZ_SECONDS ?= 60
 
 PY_PATHS := airtrace tests bench fuzz stubs
 CXX_DIRS := engine flashcheck pyexact pyglue tests/native fuzz
+# clang-tidy reads the module build's commands, which leave the GoogleTest programs out.
+CXX_FORMAT_DIRS := $(CXX_DIRS) tests/native_unit
 
 
 system-packages:
@@ -60,7 +63,18 @@ $(INSTALLED): $(SOURCE_LIST) $(SOURCES) | system-packages $(VPY)
 
 install: system-packages $(INSTALLED)
 
-test: install test-system-packages
+# The pure rules' GoogleTest programs, built without the interpreter's headers, one job at a time.
+NATIVE_BUILD := build/native-tests
+
+native-test-system-packages:
+	@tools/ensure-system-packages $(PYTHON) cmake /usr/include/gtest/gtest.h:libgtest-dev
+
+native-test: native-test-system-packages
+	cmake -S . -B $(NATIVE_BUILD) -DAIRTRACE_MODULES=OFF -DAIRTRACE_NATIVE_TESTS=ON >/dev/null
+	cmake --build $(NATIVE_BUILD) -j1
+	ctest --test-dir $(NATIVE_BUILD) --output-on-failure
+
+test: install test-system-packages native-test
 	$(VPY) -m pytest
 
 # Exit code 3 says that APs were not checked: the demo fleet has two faulty APs on purpose.
@@ -80,8 +94,8 @@ lint-tools: system-packages $(LINT_TOOLS)
 lint-fast: lint-tools
 	$(VENV)/bin/ruff check $(PY_PATHS)
 	$(VENV)/bin/ruff format --check $(PY_PATHS)
-	tools/cxx-files $(CXX_DIRS) | xargs clang-format --dry-run -Werror
-	$(VENV)/bin/codespell $(PY_PATHS) $(CXX_DIRS) tools README.md
+	tools/cxx-files $(CXX_FORMAT_DIRS) | xargs clang-format --dry-run -Werror
+	$(VENV)/bin/codespell $(PY_PATHS) $(CXX_FORMAT_DIRS) tools README.md
 
 lint: install lint-fast
 	$(VENV)/bin/mypy
@@ -91,7 +105,7 @@ lint: install lint-fast
 format:
 	$(VENV)/bin/ruff format $(PY_PATHS)
 	$(VENV)/bin/ruff check --fix $(PY_PATHS)
-	tools/cxx-files $(CXX_DIRS) | xargs clang-format -i
+	tools/cxx-files $(CXX_FORMAT_DIRS) | xargs clang-format -i
 
 $(SAN_PY): | system-packages
 	$(PYTHON) -m venv $(SAN_VENV)

@@ -74,8 +74,12 @@ native-test: native-test-system-packages
 	cmake --build $(NATIVE_BUILD) -j1
 	ctest --test-dir $(NATIVE_BUILD) --output-on-failure
 
+# Most tests wait on SSH sessions and device timeouts rather than on the processor, so they run
+# side by side; each worker process has a network namespace of its own for its labs.
+TEST_WORKERS ?= 4
+
 test: install test-system-packages native-test
-	$(VPY) -m pytest
+	$(VPY) -m pytest -n $(TEST_WORKERS) --dist worksteal
 
 # Exit code 3 says that APs were not checked: the demo fleet has two faulty APs on purpose.
 demo: install

@@ -59,7 +59,9 @@ def test_blank_lines_and_comments_are_no_lines(line):
     assert parse_line(line) is None
 
 
-HASHED = HostKeys.hash_host("10.0.0.5")
+# A fixed salt: the cases' names must be the same in every process that collects them.
+SALT = "|1|" + base64.b64encode(bytes(range(20))).decode()
+HASHED = HostKeys.hash_host("10.0.0.5", SALT)
 
 
 @pytest.mark.parametrize(
@@ -84,7 +86,7 @@ HASHED = HostKeys.hash_host("10.0.0.5")
         ("[10.0.0.*]:22", "10.0.0.5", True),
         (HASHED, "10.0.0.5", True),
         (HASHED, "10.0.0.6", False),
-        (HostKeys.hash_host("[10.0.0.5]:22"), "10.0.0.5", True),
+        (HostKeys.hash_host("[10.0.0.5]:22", SALT), "10.0.0.5", True),
         ("|1|bad|hash", "10.0.0.5", False),
         ("", "10.0.0.5", False),
     ],

@@ -38,8 +38,6 @@ void bind_config_controller_probe(py::module_& m) {
         [](py::str name) { return text_or_none(sweep::run_number_text(utf8(name))); });
   m.def("next_run_number", [](py::list numbers) { return sweep::next_run_number(texts(numbers)); });
   m.def("session_ending_threads", &sweep::session_ending_threads);
-  m.def("engine_method_order",
-        [](py::list bound) { return sweep::engine_method_order(texts(bound)); });
   m.def("shared_work_hand_out", [](std::size_t items, py::list failures) {
     // Takes every item on this thread; offers the errors in turn and answers the one kept.
     sweep::SharedWork work(items);

@@ -155,8 +155,8 @@ def census(path: Path) -> list[Finding]:
             continue  # counted once, as a comparison
         if re.fullmatch(r"\s*!?\s*[\w:]+\(.*\)\s*", condition, re.S):
             continue  # a call of a free function: a pure answer or a truth test
-        if m := SIZE_TEST.search(condition):
-            findings.append(Finding(name, line_of(offset), "condition", m.group(0)))
+        if size := SIZE_TEST.search(condition):
+            findings.append(Finding(name, line_of(offset), "condition", size.group(0)))
     return findings
 
 

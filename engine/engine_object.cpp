@@ -7,26 +7,6 @@ namespace sweep {
 namespace {
 
 constexpr std::string_view kRunPrefix = "RUN";
-/// The engine's methods in their order of definition.
-constexpr std::string_view kMethodOrder[] = {
-    "__init__",
-    "_log",
-    "_progress",
-    "shutdown",
-    "_wlc_connect",
-    "run_wlc_cmds",
-    "fetch_full_ap_list",
-    "filter_by_site_tag",
-    "filter_by_model_group",
-    "write_filtered_ap_list",
-    "_build_image_download_cmd",
-    "_ap_connect_params",
-    "_ap_send_command",
-    "run_command_interactive",
-    "SpecialCmdCheck",
-    "_poll_one_ap",
-    "run_ap_poller",
-};
 /// Sessions ended at once: a netmiko disconnect() waits up to about 10 seconds for a prompt
 /// while a worker reads on the same session, so ending them one after the other could hang the
 /// host for minutes; this many side by side bound a shutdown to about one such wait.
@@ -83,22 +63,6 @@ std::string next_run_number(const std::vector<std::string>& numbers) {
 
 std::string run_id(std::string_view number) {
   return std::string(kRunPrefix) + std::string(number);
-}
-
-std::vector<std::string> engine_method_order(const std::vector<std::string>& bound) {
-  auto defined = [](std::string_view name) {
-    return std::find(std::begin(kMethodOrder), std::end(kMethodOrder), name) !=
-           std::end(kMethodOrder);
-  };
-  std::vector<std::string> ordered;
-  ordered.reserve(bound.size());
-  for (std::string_view name : kMethodOrder) {
-    if (std::find(bound.begin(), bound.end(), name) != bound.end()) ordered.emplace_back(name);
-  }
-  for (const std::string& name : bound) {
-    if (!defined(name)) ordered.push_back(name);
-  }
-  return ordered;
 }
 
 std::size_t session_ending_threads(std::size_t sessions) {

@@ -33,11 +33,6 @@ std::string next_run_number(const std::vector<std::string>& numbers);
 /// The run id and folder name of run `number` (decimal text): "RUN" followed by the number.
 std::string run_id(std::string_view number);
 
-/// The names of the engine class's methods as its class dictionary orders them, given the names
-/// that the binding files bound (each once, in the order bound): the methods in their order of
-/// definition in the engine, then any other name in the order bound.
-std::vector<std::string> engine_method_order(const std::vector<std::string>& bound);
-
 /// How many threads a shutdown starts to end `sessions` sessions: none for one session or none
 /// (it is ended on the caller's thread), otherwise one per session up to 32.
 std::size_t session_ending_threads(std::size_t sessions);

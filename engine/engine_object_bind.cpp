@@ -63,7 +63,7 @@ py::object init(const py::dict& g, Args& a) {
   self.attr("progress_cb") = a[2];
   self.attr("ap_update_cb") = a[3];
   const std::string data_dir_text = pyglue::utf8(data_dir);
-  self.attr("_log")(pyglue::from_utf8(messages::using_data_directory(data_dir_text)));
+  log_line(self, messages::using_data_directory(data_dir_text));
   self.attr("success") = 0;
   self.attr("failed") = 0;
   self.attr("_shutdown_event") = global(g, "threading").attr("Event")();
@@ -106,7 +106,7 @@ void end_session(py::handle session) {
 /// Ends every session, side by side on session_ending_threads() threads, or on this one.
 void end_sessions(const py::dict& g, std::vector<py::object> sessions) {
   const std::size_t thread_count = session_ending_threads(sessions.size());
-  if (thread_count == 0) {
+  if (!thread_count) {  // none: on this thread
     for (const py::object& session : sessions) end_session(session);
     return;
   }

@@ -37,9 +37,8 @@ std::string filter_by_site_tag_starting(std::string_view site_tag) {
   return "[WLC] filter_by_site_tag('" + std::string(site_tag) + "') starting...";
 }
 
-std::string wlc_has_no_aps() { return "WLC has no APs (show ap summary returned 0 rows)."; }
-
-std::string unknown_site_tag(std::string_view site_tag) {
+std::string no_tagged_aps(bool controller_has_aps, std::string_view site_tag) {
+  if (!controller_has_aps) return "WLC has no APs (show ap summary returned 0 rows).";
   return "'" + std::string(site_tag) + "' Site Tag Name Does not exists";
 }
 

@@ -28,10 +28,9 @@ std::string mode_check(std::string_view operation, std::string_view workflow);
 std::string full_ap_list_saved(std::string_view path, std::size_t count);
 /// "[WLC] filter_by_site_tag('TAG') starting...".
 std::string filter_by_site_tag_starting(std::string_view site_tag);
-/// The ValueError of a site-tag selection that found no AP: the controller has none at all.
-std::string wlc_has_no_aps();
-/// The ValueError of a site-tag selection that found no AP: the tag is unknown.
-std::string unknown_site_tag(std::string_view site_tag);
+/// The ValueError of a site-tag selection that found no AP: the controller has none at all
+/// (`controller_has_aps` false), or else the tag is unknown.
+std::string no_tagged_aps(bool controller_has_aps, std::string_view site_tag);
 /// The ValueErrors of a site tag refused before it is typed into the controller's command line.
 std::string site_tag_has_control_character();
 std::string site_tag_is_empty();

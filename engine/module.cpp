@@ -19,23 +19,20 @@ namespace py = pybind11;
 namespace sweep {
 namespace {
 
-/// The engine class, its methods in their order of definition.
+/// The engine class: each binding adds its methods to the class namespace, in the order the
+/// class dictionary keeps them.
 void define_engine_class(const ModuleContext& ctx) {
   py::dict ns;
-  bind_engine_object(ctx, ns);
-  bind_wlc_session(ctx, ns);
-  bind_inventory(ctx, ns);
-  bind_selection(ctx, ns);
-  bind_ap_session(ctx, ns);
-  bind_interactive(ctx, ns);
-  bind_ap_poll(ctx, ns);
-  bind_poller(ctx, ns);
-  std::vector<std::string> bound;
-  for (auto item : ns) bound.push_back(pyglue::utf8(item.first));
-  py::dict ordered;
-  for (const std::string& name : engine_method_order(bound))
-    ordered[name.c_str()] = ns[name.c_str()];
-  ctx.bind("SweepCore", make_class("SweepCore", py::tuple(), ordered));
+  bind_engine_object(ctx, ns);  // __init__, _log, _progress, shutdown
+  bind_wlc_session(ctx, ns);    // _wlc_connect, run_wlc_cmds
+  bind_inventory(ctx, ns);      // fetch_full_ap_list
+  bind_selection(ctx, ns);      // filter_by_site_tag, filter_by_model_group, write_filtered_ap_list
+  bind_image_download(ctx, ns);  // _build_image_download_cmd
+  bind_ap_session(ctx, ns);      // _ap_connect_params, _ap_send_command
+  bind_interactive(ctx, ns);     // run_command_interactive, SpecialCmdCheck
+  bind_ap_poll(ctx, ns);         // _poll_one_ap
+  bind_poller(ctx, ns);          // run_ap_poller
+  ctx.bind("SweepCore", make_class("SweepCore", py::tuple(), ns));
 }
 
 /// The start-up steps, in their order.
@@ -54,7 +51,7 @@ void start_up(py::module_& m) {
 
   // 2. The banner goes out before netmiko is imported, so it shows even when netmiko is missing.
   // print() writes nothing when the process has no standard output.
-  pyglue::builtin("print")(">>> LOADED SweepCore FROM:", m.attr("__file__"));
+  pyglue::builtin("print")(kLoadedBanner, m.attr("__file__"));
 
   // 3. Thread pool, session factory and paths.
   ctx.import_from("concurrent.futures", {"ThreadPoolExecutor", "as_completed"});

@@ -3,7 +3,10 @@
 // start-up defines them.
 #pragma once
 
+#include <string>
+
 #include "pyglue/module_context_bind.h"
+#include "pyglue/text_bind.h"
 #include "pyglue/values_bind.h"
 
 namespace sweep {
@@ -11,6 +14,8 @@ namespace sweep {
 namespace py = pybind11;
 
 inline constexpr const char* kModuleName = "SweepCore";
+/// What start-up prints before the module's file, before netmiko is imported.
+inline constexpr const char* kLoadedBanner = ">>> LOADED SweepCore FROM:";
 
 using pyglue::builtin;
 using pyglue::global;
@@ -24,6 +29,11 @@ using pyglue::text_form;
 using pyglue::text_if_str;
 using pyglue::truthy;
 using pyglue::unpack;
+
+/// Logs `line` through the engine's `_log`: the one way the engine's glue logs.
+inline void log_line(py::handle self, const std::string& line) {
+  self.attr("_log")(pyglue::from_utf8(line));
+}
 
 /// A class of SweepCore, made as a `class` statement would.
 inline py::object make_class(const char* name, py::tuple bases, py::dict namespace_) {
@@ -51,7 +61,8 @@ void bind_ap_session(const ModuleContext& ctx,
                      py::dict& ns);  // _ap_connect_params, _ap_send_command
 void bind_interactive(const ModuleContext& ctx,
                       py::dict& ns);  // run_command_interactive, SpecialCmdCheck
-void bind_ap_poll(const ModuleContext& ctx, py::dict& ns);  // _poll_one_ap
-void bind_poller(const ModuleContext& ctx, py::dict& ns);   // run_ap_poller
+void bind_ap_poll(const ModuleContext& ctx, py::dict& ns);         // _poll_one_ap
+void bind_image_download(const ModuleContext& ctx, py::dict& ns);  // _build_image_download_cmd
+void bind_poller(const ModuleContext& ctx, py::dict& ns);          // run_ap_poller
 
 }  // namespace sweep

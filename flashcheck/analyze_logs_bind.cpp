@@ -7,6 +7,7 @@
 #include "flashcheck/log_file_bind.h"
 #include "flashcheck/report.h"
 #include "pyglue/errors_bind.h"
+#include "pyglue/files_bind.h"
 #include "pyglue/values_bind.h"
 
 namespace flashcheck {
@@ -28,7 +29,7 @@ std::vector<ListedLog> listed_logs(const py::dict& g, const py::object& log_dir)
     py::object fp = path.attr("join")(log_dir, fn);
     if (!truthy(path.attr("isfile")(fp))) continue;
     py::object lowered = fn.attr("lower")();
-    if (!truthy(lowered.attr("endswith")(".log"))) continue;
+    if (!truthy(lowered.attr("endswith")(from_utf8(kLogSuffix)))) continue;
     if (is_report_file_name(utf8(lowered))) continue;
     logs.push_back({fp, py::reinterpret_borrow<py::object>(fn)});
   }
@@ -85,7 +86,8 @@ Groups report_groups(const AnalysisRows& analysis) {
 /// as its time stamp is.
 void append_to_report(const py::dict& g, const py::object& report_path,
                       const std::function<std::vector<std::string>()>& make_block) {
-  py::object file = global_or_builtin(g, "open")(report_path, "a", py::arg("encoding") = "utf-8");
+  py::object file =
+      pyglue::open_file(global_or_builtin(g, "open"), report_path, pyexact::kAppendUtf8);
   pyglue::with_block(file, [&](const py::object& stream) {
     std::vector<std::string> pieces = make_block();
     py::object write = stream.attr("write");
@@ -103,10 +105,10 @@ py::list vulnerable_rows(const AnalysisRows& analysis) {
   for (std::size_t i = 0; i < kGroupCount; ++i) {
     for (const PlacedAp& ap : analysis.groups[i]) {
       py::dict record;
-      record["ap_name"] = ap.name;
-      record["ap_model"] = or_empty(ap.model);
-      record["ap_ip"] = or_empty(ap.ip);
-      record["recovery"] = from_utf8(kRecoveryTexts[i]);
+      record[kRecordNameKey] = ap.name;
+      record[kRecordModelKey] = or_empty(ap.model);
+      record[kRecordIpKey] = or_empty(ap.ip);
+      record[kRecordRecoveryKey] = from_utf8(kRecoveryTexts[i]);
       records.append(record);
     }
   }
@@ -132,9 +134,9 @@ py::object analyze_logs(const py::dict& g, const py::handle& function_type,
                    [&] { return first_block(analysis.rows, groups, timestamp_now(g)); });
   py::list records = vulnerable_rows(analysis);
   py::object print = global_or_builtin(g, "print");
-  print("DEBUG: analyze_logs running on:", log_dir);
+  print(kDebugRunningOn, log_dir);
   append_to_report(g, report_path, [&] { return second_block(groups); });
-  print("DEBUG summary_filename:", report_path);
+  print(kDebugReportPath, report_path);
   return py::make_tuple(records, report_path);
 }
 

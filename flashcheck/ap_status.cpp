@@ -12,7 +12,7 @@ ApFindings analyse_log(std::string_view text, std::string_view file_name,
   std::optional<std::string> host = hostname_from_run_header(text);
   ap.ap_name = host ? *host : std::string(file_name);
   ModelSignature model = model_from_log(text, db);
-  ap.model_sig = model.signature ? *model.signature : "UNKNOWN";
+  ap.model_sig = model.signature ? *model.signature : kUnknownModel;
   ap.model_allowed = model.allowed;
   ap.ip = ip_from_text(text);
   ap.cnss = cnssdaemon_log_present(text);
@@ -72,7 +72,7 @@ StatusRow status_row(const ApFindings& ap) {
       flag_text(ap.backup.flag),
       text_or_empty(ap.boot_partition.text),
       flag_text(ap.integrity_failed),
-      ap.part2.megabytes ? two_decimals(*ap.part2.megabytes) : std::string(),
+      ap.part2.megabytes ? two_decimals(*ap.part2.megabytes) : std::string(kMissingText),
       flag_text(ap.part2.low),
   };
 }

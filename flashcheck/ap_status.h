@@ -12,6 +12,13 @@
 
 namespace flashcheck {
 
+/// The model signature of a log without a software banner.
+inline constexpr const char* kUnknownModel = "UNKNOWN";
+/// The text of a value that is missing (a status-row cell, a record's model or address).
+inline constexpr const char* kMissingText = "";
+/// The format spec of the free megabytes in the status row, as format() takes it.
+inline constexpr const char* kFreeMbFormat = ".2f";
+
 /// Everything the analysis reads from one AP log.
 struct ApFindings {
   std::string ap_name;    // the run header's hostname, else the log's file name
@@ -79,12 +86,18 @@ StatusRow status_row(const ApFindings& ap);
 
 /// The text of a flag as str() gives it: "True", "False" or "None".
 std::string flag_text(std::optional<bool> flag);
-/// format(value, ".2f").
+/// format(value, kFreeMbFormat).
 std::string two_decimals(double value);
 
 }  // namespace flashcheck
 
 namespace flashcheck {
+
+/// The keys of a vulnerable-AP record, in the order the record holds them.
+inline constexpr const char* kRecordNameKey = "ap_name";
+inline constexpr const char* kRecordModelKey = "ap_model";
+inline constexpr const char* kRecordIpKey = "ap_ip";
+inline constexpr const char* kRecordRecoveryKey = "recovery";
 
 /// The "recovery" text of the vulnerable-AP records of each group.
 inline constexpr std::array<std::string_view, kGroupCount> kRecoveryTexts = {

@@ -14,6 +14,13 @@ using NativePath = std::wstring;
 using NativePath = std::string;
 #endif
 
+/// Whether `path` holds a NUL, which would cut it short where open() refuses it outright.
+inline bool has_embedded_nul(const NativePath& path) {
+  return path.find(NativePath::value_type(0)) != NativePath::npos;
+}
+/// The ValueError of such a path, as open()'s.
+inline constexpr const char* kEmbeddedNulMessage = "embedded null byte";
+
 /// The whole content of the file as open(path, "r", encoding="utf-8", errors="ignore").read()
 /// gives it, in UTF-8: a view into `buffer`, whose storage is reused from call to call and grows
 /// to the largest file read. Throws pyexact::OsError(errno, `shown_name`) where open() or read()

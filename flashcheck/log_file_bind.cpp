@@ -2,6 +2,7 @@
 #include "flashcheck/log_file_bind.h"
 
 #include "pyglue/errors_bind.h"
+#include "pyglue/text_bind.h"
 
 namespace flashcheck {
 
@@ -20,9 +21,8 @@ LogPath log_path(py::handle path) {
   if (!encoded) throw py::error_already_set();
   p.native = std::string(encoded);
 #endif
-  // An embedded NUL would cut the path short where open() refuses it outright.
-  if (p.native.find(decltype(p.native)::value_type(0)) != decltype(p.native)::npos) {
-    pyglue::raise(PyExc_ValueError, py::str("embedded null byte"));
+  if (has_embedded_nul(p.native)) {
+    pyglue::raise(PyExc_ValueError, pyglue::from_utf8(kEmbeddedNulMessage));
   }
   return p;
 }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "pyexact/text.h"
 
@@ -19,6 +20,10 @@ std::optional<std::string> hostname_from_run_header(std::string_view text);
 /// The first [Ii]p='([^']+)' value anywhere in the text (it may span lines), else the first
 /// GOT IP\[(.*?)\] value within one line, else "".
 std::string ip_from_text(std::string_view text);
+
+/// The lines of `text` with their ends, as the lines of a text-mode file are read: each up to and
+/// including a "\n", the last one without it when the text does not end in one.
+std::vector<std::string_view> lines_with_ends(std::string_view text);
 
 struct ModelSignature {
   std::optional<std::string> signature;  // the second comma-separated field, stripped

@@ -1,5 +1,6 @@
 // flashcheck/log_readers_bind.cpp: the public readers of a log's lines, AP name, address and
 // model signature.
+#include "flashcheck/ap_status.h"
 #include "flashcheck/log_file_bind.h"
 #include "flashcheck/log_readers.h"
 #include "flashcheck/module_bind.h"
@@ -14,13 +15,7 @@ pyglue::Def read_lines_def() {
   return log_reader("_read_lines", "path", std::nullopt, [](py::handle path) -> py::object {
     std::string text = scan_log(path, [](std::string_view t) { return std::string(t); });
     py::list lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-      std::size_t end = text.find('\n', start);
-      end = end == std::string::npos ? text.size() : end + 1;
-      lines.append(pyglue::from_utf8(text.substr(start, end - start)));
-      start = end;
-    }
+    for (std::string_view line : lines_with_ends(text)) lines.append(pyglue::from_utf8(line));
     return lines;
   });
 }
@@ -44,7 +39,7 @@ pyglue::Def ap_model_from_log_def() {
 pyglue::Def ap_ip_from_run_header_def() {
   return log_reader("ap_ip_from_run_header", "fp", "str", [](py::handle path) {
     // Any ordinary error, an unreadable file included, means no address.
-    return pyglue::or_on_ordinary_error(py::str(""), [&]() -> py::object {
+    return pyglue::or_on_ordinary_error(pyglue::from_utf8(kMissingText), [&]() -> py::object {
       return pyglue::from_utf8(scan_log(path, ip_from_text));
     });
   });

@@ -4,11 +4,13 @@
 #include <string>
 
 #include "flashcheck/analysis_rows_bind.h"
+#include "pyglue/text_bind.h"
 #include "pyglue/values_bind.h"
 
 namespace flashcheck {
 namespace {
 
+using pyglue::from_utf8;
 using pyglue::text_form;
 using pyglue::truthy;
 
@@ -41,7 +43,7 @@ struct ReaderValues {
 }  // namespace
 
 py::object or_empty(const py::object& value) {
-  return truthy(value) ? value : py::object(py::str(""));
+  return truthy(value) ? value : py::object(from_utf8(kMissingText));
 }
 
 bool readers_are_own(const py::dict& globals, const py::handle& function_type) {
@@ -63,7 +65,7 @@ AnalysisRows analyse_through_globals(const py::dict& g, const std::vector<Listed
     if (ap_name.is_none()) ap_name = log.fn;
     auto [model_sig, model_check] = unpack_pair(reader("ap_model_from_log")(fp));
     py::object ap_ip = reader("ap_ip_from_run_header")(fp);
-    if (model_sig.is_none()) model_sig = py::str("UNKNOWN");
+    if (model_sig.is_none()) model_sig = from_utf8(kUnknownModel);
     py::object cnss = reader("cnssdaemon_log_present")(fp);
     auto [primary_image, prim_buggy] = unpack_pair(reader("primary_version_check")(fp));
     auto [backup_image, back_buggy] = unpack_pair(reader("backup_version_check")(fp));
@@ -71,9 +73,9 @@ AnalysisRows analyse_through_globals(const py::dict& g, const std::vector<Listed
     py::object integ_fail = reader("image_integrity_failed")(fp);
     auto [mem_mb, mem_low] = unpack_pair(reader("part2_mem_available_mb")(fp));
 
-    py::object free_mb = mem_mb.is_none() ? py::object(py::str(""))
+    py::object free_mb = mem_mb.is_none() ? py::object(from_utf8(kMissingText))
                                           : py::reinterpret_steal<py::object>(PyObject_Format(
-                                                mem_mb.ptr(), py::str(".2f").ptr()));
+                                                mem_mb.ptr(), from_utf8(kFreeMbFormat).ptr()));
     if (!free_mb) throw py::error_already_set();
     out.rows.push_back({
         text_form(ap_name),

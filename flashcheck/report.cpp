@@ -9,7 +9,7 @@ namespace {
 constexpr std::size_t kColumnWidth = 22;
 constexpr std::string_view kReportPrefix = "Status_check_results_";
 constexpr std::string_view kLoweredReportPrefix = "status_check_results_";
-constexpr std::string_view kReportSuffix = ".log";
+constexpr std::string_view kReportSuffix = kLogSuffix;
 const std::string kRule60(60, '=');
 
 constexpr std::array<std::string_view, kGroupCount> kGroupTitles = {

@@ -24,6 +24,13 @@ using Groups = std::array<std::vector<GroupEntry>, kGroupCount>;
 /// The format of the run's time stamp in the report's banner (datetime.strftime).
 inline constexpr const char* kTimestampFormat = "%Y-%m-%d %H:%M:%S";
 
+/// The ending of the file names of AP logs (compared lower-cased) and of reports.
+inline constexpr std::string_view kLogSuffix = ".log";
+
+/// The texts printed before the folder analysed and before the report's path.
+inline constexpr const char* kDebugRunningOn = "DEBUG: analyze_logs running on:";
+inline constexpr const char* kDebugReportPath = "DEBUG summary_filename:";
+
 /// "Status_check_results_" + folder name + ".log".
 std::string report_file_name(std::string_view folder_name);
 

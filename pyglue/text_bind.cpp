@@ -2,6 +2,8 @@
 // pure UnicodeDb interface.
 #include "pyglue/text_bind.h"
 
+#include "pyexact/open_specs.h"
+
 namespace pyglue {
 
 std::string utf8(py::handle str) {
@@ -10,7 +12,7 @@ std::string utf8(py::handle str) {
     return std::string(data, static_cast<std::size_t>(size));
   }
   PyErr_Clear();  // a lone surrogate: keep it in its three-byte form
-  PyObject* bytes = PyUnicode_AsEncodedString(str.ptr(), "utf-8", "surrogatepass");
+  PyObject* bytes = PyUnicode_AsEncodedString(str.ptr(), pyexact::kUtf8, pyexact::kSurrogatePass);
   if (!bytes) throw py::error_already_set();
   std::string text(PyBytes_AS_STRING(bytes), static_cast<std::size_t>(PyBytes_GET_SIZE(bytes)));
   Py_DECREF(bytes);
@@ -29,8 +31,8 @@ Utf8View::Utf8View(py::handle str) {
 }
 
 py::str from_utf8(std::string_view text) {
-  PyObject* obj =
-      PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "surrogatepass");
+  PyObject* obj = PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()),
+                                       pyexact::kSurrogatePass);
   if (!obj) throw py::error_already_set();
   return py::reinterpret_steal<py::str>(obj);
 }

@@ -22,6 +22,12 @@ bool runs_interactively(const CallerRules& rules, std::string_view command) {
   return rules.interactive_transfers && is_transfer(command);
 }
 
+HowToRun how_to_run(const CallerRules& rules, std::string_view command,
+                    const std::function<bool()>& needs_confirm) {
+  if (runs_interactively(rules, command)) return HowToRun::transfer;
+  return needs_confirm() ? HowToRun::confirmed : HowToRun::send;
+}
+
 int read_timeout(const CallerRules& rules, std::string_view command) {
   return is_image_download(command) ? rules.image_download_read_timeout : rules.read_timeout;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -67,12 +68,22 @@ enum class EntryStep { wait, skip, command };
 /// a command otherwise.
 EntryStep entry_step(const CallerRules& rules, bool special, bool positive_wait, bool has_command);
 
-/// Whether the caller runs `command` interactively (a transfer where transfers are interactive);
-/// otherwise a confirmed command is typed and answered, any other sent and waited for.
+/// Whether the caller runs `command` interactively (a transfer where transfers are interactive).
 bool runs_interactively(const CallerRules& rules, std::string_view command);
+
+/// How a command entry is run: interactively where runs_interactively() says so; otherwise
+/// typed and answered when `needs_confirm()` is true (asked only then); otherwise sent and
+/// waited for.
+enum class HowToRun { transfer, confirmed, send };
+HowToRun how_to_run(const CallerRules& rules, std::string_view command,
+                    const std::function<bool()>& needs_confirm);
 
 /// The read timeout of `command` sent and waited for, in seconds.
 int read_timeout(const CallerRules& rules, std::string_view command);
+
+/// The line end typed after a command or a login answer on a device's channel, and written after
+/// the controller's tag listing in its list file.
+inline constexpr std::string_view kLineEnd = "\n";
 
 /// A confirmed command is typed, answered with "y" after a pause and read back after another.
 inline constexpr int kConfirmPauseSeconds = 3;
@@ -117,6 +128,7 @@ inline constexpr const char* kSection = "WLC";
 inline constexpr const char* kAddressKey = "wlc_ip";
 inline constexpr const char* kUserKey = "wlc_user";
 inline constexpr const char* kPasswordKey = "wlc_pasw";
+inline constexpr const char* kMissingSetting = "";  // an address or login not configured
 inline constexpr const char* kDeviceType = "cisco_ios";
 inline constexpr const char* kPagingOff = "term len 0";
 inline constexpr const char* kUptimeCommand = "show version | i uptime is";

@@ -22,8 +22,14 @@ std::string sent_text(const CommandListRun& run, const py::object& command) {
 
 py::object run_command(const CommandListRun& run, const py::object& command,
                        const py::object& needs_confirm, const std::string& sent) {
-  if (cl::runs_interactively(run.rules, sent)) return run.transfer(command);
-  if (truthy(needs_confirm)) return run_confirmed_command(run.g, run.conn, command);
+  switch (cl::how_to_run(run.rules, sent, [&] { return truthy(needs_confirm); })) {
+    case cl::HowToRun::transfer:
+      return run.transfer(command);
+    case cl::HowToRun::confirmed:
+      return run_confirmed_command(run.g, run.conn, command);
+    case cl::HowToRun::send:
+      break;
+  }
   return run.send(command, cl::read_timeout(run.rules, sent));
 }
 
@@ -49,10 +55,6 @@ std::optional<bool> sign(py::handle owner, const char* name) {
 }
 
 }  // namespace
-
-void log_line(py::handle self, const std::string& line) {
-  self.attr("_log")(pyglue::from_utf8(line));
-}
 
 bool shutdown_requested(py::handle self) {
   return truthy(self.attr("_shutdown_event").attr("is_set")());
@@ -142,7 +144,7 @@ void run_entry(const CommandListRun& run, py::handle entry) {
 py::object run_confirmed_command(const py::dict& g, py::handle conn, py::handle command) {
   // A confirmed command prompts instead of returning to the prompt, so it is typed, answered
   // and read back after fixed pauses.
-  conn.attr("write_channel")(command + py::str("\n"));
+  conn.attr("write_channel")(command + pyglue::from_utf8(cl::kLineEnd));
   sleep(g, py::int_(cl::kConfirmPauseSeconds));
   conn.attr("write_channel")(pyglue::from_utf8(cl::kConfirmAnswer));
   sleep(g, py::int_(cl::kAnswerPauseSeconds));

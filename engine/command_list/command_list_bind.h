@@ -31,9 +31,6 @@ struct CommandListRun {
   std::function<py::object(const py::object& command)> transfer;
 };
 
-/// Logs `line` through the engine's `_log`.
-void log_line(py::handle self, const std::string& line);
-
 /// Whether the engine is shutting down: the truth of `self._shutdown_event.is_set()`.
 bool shutdown_requested(py::handle self);
 

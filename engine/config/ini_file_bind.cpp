@@ -5,6 +5,7 @@
 
 #include "engine/config/ini_store.h"
 #include "engine/module_bind.h"
+#include "pyglue/files_bind.h"
 
 namespace sweep {
 namespace {
@@ -30,8 +31,8 @@ int create_temporary(const py::object& os, const py::object& target, unsigned mo
   py::object flags = os.attr("O_WRONLY") | os.attr("O_CREAT") | os.attr("O_EXCL") |
                      builtin("getattr")(os, "O_BINARY", 0);
   for (;;) {
-    tmp = pyglue::from_utf8(
-        temporary_path(pyglue::utf8(target), text_form(os.attr("urandom")(4).attr("hex")())));
+    tmp = pyglue::from_utf8(temporary_path(
+        pyglue::utf8(target), text_form(os.attr("urandom")(kTemporaryTagBytes).attr("hex")())));
     try {
       return py::cast<int>(os.attr("open")(tmp, flags, mode));
     } catch (py::error_already_set& e) {
@@ -55,8 +56,8 @@ void replace_file(const py::object& os, const py::object& target, SaveModes mode
   try {
     py::object file;
     try {
-      file = content == Content::text ? builtin("open")(fd, "w", py::arg("encoding") = "utf-8")
-                                      : builtin("open")(fd, "wb");
+      file = pyglue::open_file(
+          py::int_(fd), content == Content::text ? pyexact::kWriteUtf8 : pyexact::kWriteBytes);
     } catch (py::error_already_set&) {
       os.attr("close")(fd);
       throw;
@@ -86,7 +87,7 @@ IniRead read_ini_file(const py::dict& g, const py::object& cfg, const py::object
   // defaults would then be saved over settings that are merely unreadable for the moment.
   // "utf-8-sig" drops a byte-order mark, behind which the first header would not be recognised
   // and an INI file would be taken for a legacy one.
-  py::object file = builtin("open")(path, py::arg("encoding") = "utf-8-sig");
+  py::object file = pyglue::open_file(path, pyexact::kReadUtf8Sig);
   py::object missing_header = global(g, "configparser").attr("MissingSectionHeaderError");
   IniRead result = IniRead::ini;
   pyglue::with_block(file, [&](const py::object& f) {
@@ -101,8 +102,7 @@ IniRead read_ini_file(const py::dict& g, const py::object& cfg, const py::object
 }
 
 py::str read_legacy_text(const py::object& path) {
-  py::object file =
-      builtin("open")(path, "r", py::arg("encoding") = "utf-8-sig", py::arg("errors") = "ignore");
+  py::object file = pyglue::open_file(path, pyexact::kReadUtf8SigLossy);
   py::object text;
   pyglue::with_block(file, [&](const py::object& f) { text = f.attr("read")(); });
   return text;
@@ -120,7 +120,7 @@ void keep_legacy_backup(const py::dict& g, const py::object& path) {
   replace_file(
       os, backup, {kOwnerOnlyMode, kOwnerOnlyMode}, Content::bytes,
       [&](const py::object& file) {
-        py::object source = builtin("open")(path, "rb");
+        py::object source = pyglue::open_file(path, pyexact::kReadBytes);
         pyglue::with_block(source, [&](const py::object& src) {
           py::module_::import("shutil").attr("copyfileobj")(src, file);
         });

@@ -70,6 +70,9 @@ std::vector<LegacySection> convert_legacy_config(std::string_view text,
 /// Read and write for the owner alone.
 inline constexpr unsigned kOwnerOnlyMode = 0600;
 
+/// What get() gives for a missing key when the caller names no default.
+inline constexpr std::string_view kNoDefault = "";
+
 struct SaveModes {
   unsigned create;  // the temporary file is created with these bits, before anything is written
   unsigned final;   // and carries these when it replaces the file
@@ -89,5 +92,7 @@ unsigned permission_bits(unsigned long st_mode);
 
 /// The temporary file beside `target` that a save fills: `target`, ".", the random `tag`, ".tmp".
 std::string temporary_path(std::string_view target, std::string_view tag);
+/// The random bytes of that tag (os.urandom), written in hex.
+inline constexpr int kTemporaryTagBytes = 4;
 
 }  // namespace sweep

@@ -146,7 +146,7 @@ void bind_ini_store(const ModuleContext& ctx) {
   add({"_ensure_defaults", {self()}, std::nullopt, ensure_defaults});
   add({"save", {self()}, std::nullopt, ctx.with_globals(save)});
   add({"get",
-       {self(), text("sec"), text("key"), text("default").defaults_to(py::str(""))},
+       {self(), text("sec"), text("key"), text("default").defaults_to(from_utf8(kNoDefault))},
        "str",
        ctx.with_globals(get)});
   add({"set",

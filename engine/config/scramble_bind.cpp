@@ -6,6 +6,7 @@
 // when used, as the host may replace it.
 #include "engine/config/secrets.h"
 #include "engine/module_bind.h"
+#include "pyexact/open_specs.h"
 
 namespace sweep {
 namespace {
@@ -28,7 +29,7 @@ py::object xor_bytes(Args& a) {
   return py::bytes(*combined);
 }
 
-py::object utf8_encoded(const py::object& text) { return text.attr("encode")("utf-8"); }
+py::object utf8_encoded(const py::object& text) { return text.attr("encode")(pyexact::kUtf8); }
 
 py::object encrypt_value(const py::dict& g, Args& a) {
   const py::object& val = a[0];
@@ -48,7 +49,7 @@ py::object decrypt_value(const py::dict& g, Args& a) {
     // b64decode's default mode drops characters outside the alphabet and fails on bad padding.
     py::object scrambled = global(g, "base64").attr("b64decode")(utf8_encoded(body));
     py::object raw = global(g, "_xor_bytes")(scrambled, utf8_encoded(global(g, "_XOR_KEY")));
-    return raw.attr("decode")("utf-8");
+    return raw.attr("decode")(pyexact::kUtf8);
   } catch (py::error_already_set& e) {
     // A damaged or foreign stored form comes back as it is, marker included.
     if (!is_ordinary(e)) throw;

@@ -21,7 +21,7 @@ bool narrows_to_flash_models(const py::object& operation, const py::object& work
 
 py::object fetch_full_ap_list(const py::dict& g, Args& a) {
   py::object self = a[0];
-  auto log = [&](const std::string& line) { self.attr("_log")(pyglue::from_utf8(line)); };
+  auto log = [&](const std::string& line) { log_line(self, line); };
   log(messages::fetch_full_ap_list_starting());
   log(messages::mode_check(text_form(self.attr("operation")), text_form(self.attr("workflow"))));
   py::object conn = self.attr("_wlc_connect")();

@@ -1,5 +1,6 @@
 // engine/controller/selection_bind.cpp: the AP selection (filter_by_site_tag,
 // filter_by_model_group) and the filtered AP list file (write_filtered_ap_list).
+#include "engine/command_list/command_list.h"
 #include "engine/controller/wlc_parse_bind.h"
 #include "engine/frame/ap_rows.h"
 #include "engine/frame/ap_rows_bind.h"
@@ -39,7 +40,7 @@ py::object filter_by_site_tag(const py::dict& g, Args& a) {
   if (auto refusal = controller::site_tag_refusal(tag, pyglue::python_unicode_db())) {
     pyglue::raise(PyExc_ValueError, pyglue::from_utf8(*refusal));
   }
-  self.attr("_log")(pyglue::from_utf8(messages::filter_by_site_tag_starting(tag)));
+  log_line(self, messages::filter_by_site_tag_starting(tag));
   py::object conn = self.attr("_wlc_connect")();
   py::object parse = global(g, "WlcParse");
   py::object summary = send_query(conn, controller::kTagSummaryQuery);
@@ -48,14 +49,13 @@ py::object filter_by_site_tag(const py::dict& g, Args& a) {
   py::object filtered = send_query(conn, controller::kTagFilterQuery, site_tag);
   conn.attr("disconnect")();
   py::list names = parse.attr("parse_ap_names_from_tag_summary")(filtered, site_tag);
-  if (names.empty()) {
+  if (!truthy(names)) {
     pyglue::raise(PyExc_ValueError,
-                  pyglue::from_utf8(full_rows.empty() ? messages::wlc_has_no_aps()
-                                                      : messages::unknown_site_tag(tag)));
+                  pyglue::from_utf8(messages::no_tagged_aps(truthy(full_rows), tag)));
   }
   global(g, "_safe_write_append")(global(g, "os").attr("path").attr("join")(
                                       self.attr("data_dir"), pyglue::from_utf8(kTagListFile)),
-                                  filtered + py::str("\n"));
+                                  filtered + pyglue::from_utf8(command_list::kLineEnd));
   return py::make_tuple(tag_rows(full_rows, names, site_tag), total);
 }
 

@@ -21,8 +21,8 @@ py::dict session_params(const py::object& ini, const py::object& ip) {
   py::dict params;
   params["device_type"] = kDeviceType;
   params["host"] = ip;
-  params["username"] = ini.attr("get")(kSection, kUserKey, "");
-  params["password"] = ini.attr("get")(kSection, kPasswordKey, "");
+  params["username"] = ini.attr("get")(kSection, kUserKey, kMissingSetting);
+  params["password"] = ini.attr("get")(kSection, kPasswordKey, kMissingSetting);
   add_session_timeouts(params);
   return params;
 }
@@ -30,7 +30,7 @@ py::dict session_params(const py::object& ini, const py::object& ip) {
 py::object wlc_connect(const py::dict& g, Args& a) {
   py::object self = a[0];
   py::object ini = self.attr("ini");
-  py::object ip = ini.attr("get")(wlc::kSection, wlc::kAddressKey, "");
+  py::object ip = ini.attr("get")(wlc::kSection, wlc::kAddressKey, wlc::kMissingSetting);
   if (!truthy(ip)) pyglue::raise(PyExc_ValueError, pyglue::from_utf8(messages::missing_wlc_ip()));
   std::string ip_text = text_form(ip);
   log_line(self, messages::wlc_checking_port(ip_text));

@@ -12,6 +12,9 @@
 
 namespace sweep {
 
+/// The site tag of an AP row that no tag selection chose.
+inline constexpr std::string_view kNoSiteTag = "";
+
 /// The AP list files, each written in CONFD (the current list) and in the run folder.
 inline constexpr std::string_view kFullListFile = "ap_ip_list_all.txt";
 inline constexpr std::string_view kFilteredListFile = "ap_ip_list.txt";

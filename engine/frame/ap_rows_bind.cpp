@@ -4,17 +4,17 @@
 
 #include "engine/frame/ap_rows.h"
 #include "engine/module_bind.h"
+#include "pyglue/files_bind.h"
 
 namespace sweep {
 namespace {
 
 void write_ap_list_file(const py::object& path, const std::vector<std::string>& lines) {
-  pyglue::with_block(builtin("open")(path, "w", py::arg("encoding") = "utf-8"),
-                     [&](const py::object& file) {
-                       for (const std::string& line : lines) {
-                         file.attr("write")(pyglue::from_utf8(line));
-                       }
-                     });
+  pyglue::with_block(pyglue::open_file(path, pyexact::kWriteUtf8), [&](const py::object& file) {
+    for (const std::string& line : lines) {
+      file.attr("write")(pyglue::from_utf8(line));
+    }
+  });
 }
 
 }  // namespace
@@ -56,7 +56,7 @@ void bind_ap_row(const ModuleContext& ctx) {
   for (const char* field : {"ip", "model", "name", "site_tag"}) annotations[field] = "str";
   py::dict ns;
   ns["__annotations__"] = annotations;
-  ns["site_tag"] = "";
+  ns["site_tag"] = pyglue::from_utf8(kNoSiteTag);
   py::object cls = make_class("ApRow", py::tuple(), ns);
   ctx.bind("ApRow", global(ctx.globals, "dataclass")(cls));
 }

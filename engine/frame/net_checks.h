@@ -9,4 +9,8 @@ namespace sweep {
 /// parts of 0 to 255 without leading zeros, joined by single dots, with nothing around them.
 bool is_dotted_quad(std::string_view text);
 
+/// ssh_port_open's defaults: the SSH port, and the seconds a connection attempt may take.
+inline constexpr int kSshPort = 22;
+inline constexpr int kPortOpenTimeout = 5;
+
 }  // namespace sweep

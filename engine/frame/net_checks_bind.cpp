@@ -38,8 +38,8 @@ py::object is_ipv4(Args& a) {
 void bind_net_checks(const ModuleContext& ctx) {
   ctx.def({"_is_ipv4", {pyglue::arg("s", pyglue::Kind::str)}, "bool", is_ipv4});
   ctx.def({"ssh_port_open",
-           {pyglue::arg("ip"), pyglue::arg("port").defaults_to(py::int_(22)),
-            pyglue::arg("timeout").defaults_to(py::int_(5))},
+           {pyglue::arg("ip"), pyglue::arg("port").defaults_to(py::int_(kSshPort)),
+            pyglue::arg("timeout").defaults_to(py::int_(kPortOpenTimeout))},
            std::nullopt,
            ctx.with_globals(ssh_port_open)});
 }

@@ -4,6 +4,7 @@
 
 #include "engine/frame/paths.h"
 #include "engine/module_bind.h"
+#include "pyglue/files_bind.h"
 #include "pyglue/text_bind.h"
 
 namespace sweep {
@@ -29,9 +30,8 @@ py::object safe_write_append(const py::dict& g, Args& a) {
   make_folders(path.attr("parent"));
   // The file is closed also when the write fails, and an error of the close itself (a full disk
   // shows there) is not lost.
-  pyglue::with_block(
-      builtin("open")(path, "a", py::arg("encoding") = "utf-8", py::arg("errors") = "ignore"),
-      [&](const py::object& file) { file.attr("write")(a[1]); });
+  pyglue::with_block(pyglue::open_file(path, pyexact::kAppendUtf8Lossy),
+                     [&](const py::object& file) { file.attr("write")(a[1]); });
   return py::none();
 }
 

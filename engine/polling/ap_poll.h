@@ -49,6 +49,9 @@ ApIdentity identify_ap(std::string_view inventory, std::string_view version,
 
 // --- The poll ------------------------------------------------------------------------------
 
+/// What the TypeError of a transfer whose output is no text calls that output.
+inline constexpr const char* kTransferOutputName = "transfer output";
+
 /// The SSH pre-check waits at most 5 seconds; a failed check is logged, not fatal.
 inline constexpr int kPortCheckTimeout = 5;
 

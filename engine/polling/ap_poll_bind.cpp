@@ -136,11 +136,12 @@ class PollOneAp {
   /// written before its output.
   py::object transfer(py::handle conn, const py::object& command) const {
     py::object ini = self_.attr("ini");
-    py::object user = ini.attr("get")(kFileServerSection, kFileServerUserKey, "");
-    py::object password = ini.attr("get")(kFileServerSection, kFileServerPasswordKey, "");
+    py::object user = ini.attr("get")(kFileServerSection, kFileServerUserKey, kNoFileServerLogin);
+    py::object password =
+        ini.attr("get")(kFileServerSection, kFileServerPasswordKey, kNoFileServerLogin);
     py::object output = self_.attr("run_command_interactive")(
         conn, command, py::arg("ftp_user") = user, py::arg("ftp_pass") = password);
-    std::string trimmed = require_text(output.attr("strip")(), "transfer output");
+    std::string trimmed = require_text(output.attr("strip")(), kTransferOutputName);
     append(transfer_record(trimmed, pyglue::python_unicode_db()));
     return output;
   }

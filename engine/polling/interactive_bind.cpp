@@ -7,7 +7,6 @@
 #include "engine/messages.h"
 #include "engine/module_bind.h"
 #include "engine/polling/interactive.h"
-#include "pyexact/errors.h"
 #include "pyglue/errors_bind.h"
 #include "pyglue/text_bind.h"
 
@@ -16,6 +15,8 @@ namespace {
 
 using pyglue::Args;
 
+py::str line_end() { return pyglue::from_utf8(command_list::kLineEnd); }
+
 struct InteractiveRun {
   py::object self, conn, ftp_user, ftp_pass;
   Transcript transcript;
@@ -23,7 +24,7 @@ struct InteractiveRun {
   /// Ends the run with RuntimeError("Shutdown requested") once the engine is shutting down.
   void stop_on_shutdown() const {
     if (shutdown_requested(self)) {
-      throw pyexact::RuntimeError(messages::shutdown_requested());
+      pyglue::raise(PyExc_RuntimeError, pyglue::from_utf8(messages::shutdown_requested()));
     }
   }
 
@@ -42,15 +43,19 @@ struct InteractiveRun {
   /// Answers the prompt in what was received, if there is one to answer.
   bool answer_prompt() {
     PromptAnswer answer = transcript.answer(truthy(ftp_user), truthy(ftp_pass));
-    if (answer == PromptAnswer::none) return false;
     py::object reply;
-    if (answer == PromptAnswer::username) {
-      reply = ftp_user + py::str("\n");
-    } else if (answer == PromptAnswer::password) {
-      reply = ftp_pass + py::str("\n");
-      transcript.typed_password(pyglue::utf8(ftp_pass));
-    } else {
-      reply = py::str(std::string(fixed_answer(answer)));
+    switch (answer) {
+      case PromptAnswer::none:
+        return false;
+      case PromptAnswer::username:
+        reply = ftp_user + line_end();
+        break;
+      case PromptAnswer::password:
+        reply = ftp_pass + line_end();
+        transcript.typed_password(pyglue::utf8(ftp_pass));
+        break;
+      default:
+        reply = pyglue::from_utf8(fixed_answer(answer));
     }
     conn.attr("write_channel")(reply);
     return true;
@@ -77,7 +82,7 @@ py::object run_command_interactive(const py::dict& g, Args& a) {
   std::optional<std::string> lowered_text = text_if_str(lowered);
   bool image_download = lowered_text && is_image_download(*lowered_text);
   InteractiveRun run{a[0], a[1], a[3], a[4], Transcript(image_download)};
-  run.conn.attr("write_channel")(cmd + py::str("\n"));
+  run.conn.attr("write_channel")(cmd + line_end());
   py::object start = clock(g);
   for (;;) {
     sleep(g, py::int_(kReadPauseSeconds));

@@ -31,6 +31,12 @@ std::optional<std::int64_t> exact_worker_count(std::int64_t count, int overflow)
 /// What a count beyond kLargestExactCount is divided by: math.ceil(n / 10).
 inline constexpr int kLargeCountDivisor = 10;
 
+/// Each field (address, model, status) of a row's result until its poll reports.
+inline constexpr std::string_view kUnreportedField = "";
+
+/// The name that a row's update reports when the row has none (or no text one can be read).
+inline constexpr std::string_view kUnnamedAp = "";
+
 /// The poller's mode when the host names none.
 inline constexpr const char* kDefaultMode = "AP Custom Cmd List";
 
@@ -56,11 +62,13 @@ struct FileServerKey {
 inline constexpr const char* kFileServerSection = "FTP";
 inline constexpr const char* kFileServerUserKey = "ftp_user";  // also a transfer's login
 inline constexpr const char* kFileServerPasswordKey = "ftp_pasw";
+/// The file server's user and password when the configuration has none.
+inline constexpr const char* kNoFileServerLogin = "";
 inline constexpr FileServerKey kFileServerKeys[] = {{"ftp_proto", "TFTP"},
                                                     {"ftp_addr", ""},
                                                     {"ftp_path", ""},
-                                                    {kFileServerUserKey, ""},
-                                                    {kFileServerPasswordKey, ""}};
+                                                    {kFileServerUserKey, kNoFileServerLogin},
+                                                    {kFileServerPasswordKey, kNoFileServerLogin}};
 
 /// For SFTP: "ip sftp username <user>", "ip sftp password <password>" and the "copy sftp://"
 /// command; for any other protocol the one "copy tftp://" command. Nothing is validated.

@@ -69,7 +69,8 @@ class RunApPoller {
     progress_ = command_list::Progress(static_cast<std::int64_t>(count_));
     py::object workers = global(g_, "compute_max_workers")(count_);
     log(messages::poller_workers(std::to_string(count_), text_form(workers)));
-    py::tuple placeholder = py::make_tuple("", "", "");
+    py::str field = pyglue::from_utf8(kUnreportedField);
+    py::tuple placeholder = py::make_tuple(field, field, field);
     for (std::size_t i = 0; i < count_; ++i) results_.append(placeholder);
     self_.attr(kSuccessCounter) = 0;
     self_.attr(kFailedCounter) = 0;
@@ -92,6 +93,7 @@ class RunApPoller {
 
  private:
   void log(const std::string& line) const { log_line(self_, line); }
+  static py::str unnamed() { return pyglue::from_utf8(kUnnamedAp); }
 
   void submit(py::handle pool) {
     for (std::size_t i = 0; i < count_; ++i) {
@@ -139,10 +141,10 @@ class RunApPoller {
     results_.attr("__setitem__")(position, py::make_tuple(ip, model, status));
     report_progress();  // first: reading the status may raise
     count(result_counter(succeeded(status)));
-    py::object name = py::str("");
+    py::object name = unnamed();
     ignoring_ordinary_errors([&] {
       if (names_a_row(int64_in_range(position), count_)) {
-        py::object row_name = py::getattr(rows_[position], "name", py::str(""));
+        py::object row_name = py::getattr(rows_[position], "name", unnamed());
         if (truthy(row_name)) name = row_name;
       }
     });
@@ -162,7 +164,7 @@ class RunApPoller {
     if (position.is_none() || !truthy(self_.attr("ap_update_cb"))) return;
     ignoring_ordinary_errors([&] {
       py::object row = rows_[position];
-      py::object name = py::getattr(row, "name", py::str(""));
+      py::object name = py::getattr(row, "name", unnamed());
       self_.attr("ap_update_cb")(position, row.attr("ip"), row.attr("model"),
                                  pyglue::from_utf8(messages::task_failed_status()), name);
     });
@@ -194,10 +196,13 @@ void bind_worker_sizing(const ModuleContext& ctx) {
            [g = ctx.globals](Args& a) { return compute_max_workers(g, a); }});
 }
 
-void bind_poller(const ModuleContext& ctx, py::dict& ns) {
+void bind_image_download(const ModuleContext& ctx, py::dict& ns) {
   ns["_build_image_download_cmd"] = ctx.method(
       "SweepCore",
       {"_build_image_download_cmd", {pyglue::arg("self")}, "list", build_image_download_cmd});
+}
+
+void bind_poller(const ModuleContext& ctx, py::dict& ns) {
   ns["run_ap_poller"] = ctx.method(
       "SweepCore",
       {"run_ap_poller",

@@ -4,6 +4,5 @@
 PYBIND11_MODULE(_airtrace_probe, m, pybind11::mod_gil_not_used()) {
   probes::bind_text_probe(m);
   probes::bind_function_probe(m);
-  probes::bind_config_controller_probe(m);
   probes::bind_values_probe(m);
 }

@@ -10,7 +10,6 @@ namespace probes {
 void bind_text_probe(pybind11::module_& m);
 /// Sample callables of pyglue's function type, one per argument convention.
 void bind_function_probe(pybind11::module_& m);
-void bind_config_controller_probe(pybind11::module_& m);  // the engine class's method order
 /// pyglue's value steps (unpacking, the with statement) and module-name lookups.
 void bind_values_probe(pybind11::module_& m);
 

@@ -29,7 +29,8 @@ FIRST_FACTORY_BLOCK = 10
 
 
 def pytest_configure(config: pytest.Config) -> None:
-    enter_private_netns()
+    # A worker of pytest-xdist (it has `workerinput`) starts inside its parent's namespace.
+    enter_private_netns(own=hasattr(config, "workerinput"))
 
 
 @pytest.fixture(scope="session")

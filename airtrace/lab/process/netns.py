@@ -52,11 +52,14 @@ def require_private_netns() -> None:
         )
 
 
-def enter_private_netns() -> None:
-    """Move this process into a new network namespace with only loopback, once."""
-    if in_private_netns():
+def enter_private_netns(*, own: bool = False) -> None:
+    """Move this process into a new network namespace with only loopback, once; with `own`, also
+    when it already is in one (a test worker beside others: each worker's labs then take the same
+    addresses without meeting). Threads already running stay where they were, so `own` is for a
+    process whose earlier threads only pass messages."""
+    if in_private_netns() and not own:
         return
-    if threading.active_count() > 1:
+    if threading.active_count() > 1 and not own:
         raise NamespaceError("enter the lab's namespace before any thread is started")
     uid, gid = os.geteuid(), os.getegid()
     if uid == 0:

@@ -122,7 +122,7 @@ $(SAN_VENV)/.installed: $(SOURCE_LIST) $(SOURCES) | system-packages $(SAN_PY)
 
 # The slow end-to-end tests only wait out device timeouts on the same code paths: left out here.
 sanitize: sanitize-install test-system-packages
-	tools/run-sanitized $(SAN_PY) -m pytest -m "not slow" -p no:cacheprovider
+	tools/run-sanitized $(SAN_PY) -m pytest -m "not slow" -p no:cacheprovider -n $(TEST_WORKERS) --dist worksteal
 
 fuzz: sanitize-install
 	tools/run-sanitized $(SAN_PY) -m fuzz.run_all --seconds $(FUZZ_SECONDS)

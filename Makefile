@@ -4,7 +4,7 @@
 # The checks, each usable on its own (.ci/run runs them all):
 #   make native-test  the pure C++ rules' GoogleTest programs (part of make test)
 #   make lint-fast  ruff, clang-format and codespell, with no build (the pre-commit hooks' checks)
-#   make lint       lint-fast, then mypy and the modules' stubs, and clang-tidy if present
+#   make lint       lint-fast, then mypy, the modules' stubs and clang-tidy
 #   make sanitize   the modules built with ASan and UBSan, the tests that are not slow run on them
 #   make fuzz       every input surface fuzzed against its plain-Python oracle (FUZZ_SECONDS each)
 #   make dist       the sdist and the wheel in dist/, the wheel repaired to a manylinux tag
@@ -70,16 +70,23 @@ native-test-system-packages:
 	@tools/ensure-system-packages $(PYTHON) cmake /usr/include/gtest/gtest.h:libgtest-dev
 
 native-test: native-test-system-packages
-	cmake -S . -B $(NATIVE_BUILD) -DAIRTRACE_MODULES=OFF -DAIRTRACE_NATIVE_TESTS=ON >/dev/null
+	cmake -S . -B $(NATIVE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DAIRTRACE_MODULES=OFF \
+		-DAIRTRACE_NATIVE_TESTS=ON -DAIRTRACE_COVERAGE=ON >/dev/null
 	cmake --build $(NATIVE_BUILD) -j1
+	find $(NATIVE_BUILD) -name '*.gcda' -delete
 	ctest --test-dir $(NATIVE_BUILD) --output-on-failure
 
 # Most tests wait on SSH sessions and device timeouts rather than on the processor, so they run
 # side by side; each worker process has a network namespace of its own for its labs.
 TEST_WORKERS ?= 4
 
+# Coverage is printed, never held to a figure: of the pure libraries by their native tests (gcov,
+# through gcovr), of airtrace/ by pytest (in the processes the tests start too).
 test: install test-system-packages native-test
-	$(VPY) -m pytest -n $(TEST_WORKERS) --dist worksteal
+	$(VENV)/bin/gcovr --root . --filter 'engine/' --filter 'flashcheck/' --filter 'pyexact/' \
+		--txt-summary --txt /dev/null $(NATIVE_BUILD)
+	$(VPY) -m pytest -n $(TEST_WORKERS) --dist worksteal --cov --cov-report=term
+
 
 # Exit code 3 says that APs were not checked: the demo fleet has two faulty APs on purpose.
 demo: install
@@ -102,6 +109,7 @@ lint-fast: lint-tools
 	$(VENV)/bin/codespell $(PY_PATHS) $(CXX_FORMAT_DIRS) tools README.md
 
 lint: install lint-fast
+	@tools/ensure-system-packages $(PYTHON) clang-tidy
 	$(VENV)/bin/mypy
 	$(VPY) tools/check-stubs
 	tools/clang-tidy-check $(VPY) $(CXX_DIRS)

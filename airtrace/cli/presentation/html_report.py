@@ -32,6 +32,7 @@ import jinja2
 from markupsafe import Markup
 
 from ..commands.version import package_version
+from ..services.records import write_text
 from ..services.recovery import (
     NO_ACTION_NEEDED,
     NOT_CHECKED,
@@ -39,7 +40,6 @@ from ..services.recovery import (
     VERDICTS,
     RecoveryGroup,
 )
-from .output import write_atomically
 from .svg_chart import Bar, bar_chart
 
 REPORT_FILE = "report.html"
@@ -138,7 +138,7 @@ def write_html_report(
     poll outcome, flash state and verdict (`group`), `text_report` the path of the analysis's text
     report or ""."""
     path = os.path.join(folder, REPORT_FILE)
-    write_atomically(path, render(folder, run, rows, text_report))
+    write_text(path, render(folder, run, rows, text_report))
     return path
 
 

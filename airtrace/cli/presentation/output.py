@@ -10,19 +10,13 @@ one record per AP.
 from __future__ import annotations
 
 import argparse
-import csv
-import io
-import json
-import os
 import sys
-from collections.abc import Iterable, Mapping, Sequence
+from collections.abc import Mapping
 from pathlib import Path
 
 from rich.console import Console
 
-from airtrace.workspace.atomic_files import replace_file
-
-from ..services.safe_text import for_spreadsheet
+from ..services.records import document, json_text, write_csv
 from .safe_console import SafeConsole
 
 # The fields of an AP as the controller lists it.
@@ -58,47 +52,11 @@ def row_record(row) -> dict[str, str]:
     return {"name": row.name, "address": row.ip, "model": row.model, "site_tag": row.site_tag}
 
 
-def document(run: Mapping[str, object], aps: Iterable[Mapping[str, object]]) -> dict:
-    return {"run": dict(run), "aps": [dict(ap) for ap in aps]}
-
-
 def print_json(doc: Mapping[str, object], stream=None) -> None:
     """Print `doc` as JSON. ASCII escapes keep it intact on any console encoding."""
     stream = sys.stdout if stream is None else stream
-    json.dump(doc, stream, indent=2, ensure_ascii=True)
-    stream.write("\n")
+    stream.write(json_text(doc, ascii_only=True))
     stream.flush()
-
-
-def write_atomically(path: str | os.PathLike, text: str) -> Path:
-    """Write `text` (UTF-8, line ends as given) to `path` in one step, creating its folder; the
-    file gets the usual permissions of a new file."""
-    Path(path).parent.mkdir(parents=True, exist_ok=True)
-    return replace_file(path, text.encode("utf-8"))
-
-
-def write_csv(path: str | os.PathLike, records: Sequence[Mapping[str, object]], fields) -> Path:
-    """Write `records` as CSV with a header row of `fields`; return the path.
-
-    Values are written as text; a missing field, None included, is an empty cell. Text that a
-    spreadsheet would run as a formula is written with a leading "'" (numbers stay numbers)."""
-    fields = list(fields)
-    text = io.StringIO()
-    writer = csv.writer(text)
-    writer.writerow(fields)
-    for record in records:
-        writer.writerow(_cell(record.get(field)) for field in fields)
-    return write_atomically(path, text.getvalue())
-
-
-def _cell(value: object) -> str:
-    if value is None:
-        return ""
-    if isinstance(value, float):
-        return f"{value:.2f}"
-    if isinstance(value, int) and not isinstance(value, bool):
-        return str(value)
-    return for_spreadsheet(str(value))
 
 
 def emit(ctx, args: argparse.Namespace, run: Mapping[str, object], aps, fields=ROW_FIELDS) -> None:

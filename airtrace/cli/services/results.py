@@ -1,22 +1,18 @@
 """airtrace.cli.services.results: results.json and results.csv, the record of every AP a run was
 asked to poll, for people and scripts alike.
 
-Both files are replaced whole (a temporary file renamed over the old one), so a reader never
-meets half a file, also when a run is interrupted while they are written.
+Both files are written as airtrace.cli.services.records writes every document: replaced whole,
+so a reader never meets half a file, also when a run is interrupted while they are written.
 """
 
 from __future__ import annotations
 
-import csv
-import io
 import json
 from dataclasses import asdict, dataclass, fields
 from datetime import datetime
 from pathlib import Path
 
-from airtrace.workspace.atomic_files import replace_file
-
-from .safe_text import for_spreadsheet
+from .records import document, write_csv, write_json
 
 JSON_FILE = "results.json"
 CSV_FILE = "results.csv"
@@ -69,22 +65,13 @@ def now_iso() -> str:
     return datetime.now().astimezone().isoformat(timespec="seconds")
 
 
-def _replace(path: Path, text: str) -> None:
-    # Created as every other file of the run folder is (the umask decides who may read it).
-    replace_file(path, text.encode("utf-8"))
-
-
 def write_results(folder: str | Path, run: RunInfo, records: list[ApRecord]) -> Path:
     """Write results.json and results.csv into `folder`; the path of results.json."""
     folder = Path(folder)
     folder.mkdir(parents=True, exist_ok=True)
-    document = {"run": asdict(run), "aps": [asdict(r) for r in records]}
-    _replace(folder / JSON_FILE, json.dumps(document, indent=2, ensure_ascii=False) + "\n")
-    table = io.StringIO()
-    writer = csv.DictWriter(table, fieldnames=FIELDS)
-    writer.writeheader()
-    writer.writerows({k: for_spreadsheet(v) for k, v in asdict(r).items()} for r in records)
-    _replace(folder / CSV_FILE, table.getvalue())
+    aps = [asdict(r) for r in records]
+    write_json(folder / JSON_FILE, document(asdict(run), aps))
+    write_csv(folder / CSV_FILE, aps, FIELDS)
     return folder / JSON_FILE
 
 

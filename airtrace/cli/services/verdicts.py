@@ -17,11 +17,12 @@ import tempfile
 from collections.abc import Callable, Sequence
 from dataclasses import asdict, dataclass, field
 
-from airtrace.workspace.atomic_files import open_for_append, replace_file
+from airtrace.workspace.atomic_files import open_for_append
 
 from . import ap_logs
 from .ap_findings import FLASH_FIELDS, flash_state
 from .evidence import SHARED_LOG, missing_evidence
+from .records import write_lines
 from .recovery import NO_ACTION_NEEDED, NOT_CHECKED, RECOVERY_GROUPS
 from .results import OK, UNKNOWN, ApRecord
 from .safe_text import for_people_files
@@ -174,7 +175,7 @@ def write_group_lists(folder: str, records: Sequence[ApRecord]) -> dict[str, str
     written = {}
     for group, lines in lists.items():
         name = group_list_name(group)
-        replace_file(os.path.join(folder, name), "".join(f"{x}\n" for x in lines).encode())
+        write_lines(os.path.join(folder, name), lines)
         written[group] = name
     for group in (*(g.recovery for g in RECOVERY_GROUPS), NOT_CHECKED):
         stale = os.path.join(folder, group_list_name(group))

@@ -10,7 +10,8 @@ from pathlib import Path
 
 import pytest
 
-from airtrace.cli.presentation.output import ROW_FIELDS, write_csv
+from airtrace.cli.presentation.output import ROW_FIELDS
+from airtrace.cli.services.records import write_csv
 from airtrace.lab.process.config_ini import write_config_ini
 from tests.airtrace_runner import airtrace
 

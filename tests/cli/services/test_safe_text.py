@@ -8,7 +8,7 @@ import json
 
 import pytest
 
-from airtrace.cli.presentation.output import write_csv
+from airtrace.cli.services.records import write_csv
 from airtrace.cli.services.results import ApRecord, RunInfo, read_results, write_results
 from airtrace.cli.services.safe_text import for_people_files, for_spreadsheet, for_terminal
 

@@ -9,13 +9,13 @@ import re
 import signal
 
 import pytest
-from tests.cli.services.test_evidence import COMPLETE, record
 
 from airtrace.cli.services.verdicts import report_path
 from airtrace.lab import Fault, LabSetup, recovery_group
 from airtrace.lab import faults as f
 from airtrace.lab.process.config_ini import write_config_ini
 from tests.airtrace_runner import RunningAirtrace, airtrace
+from tests.cli.services.test_evidence import COMPLETE, record
 
 RECOVERY = {
     1: "Recover with image partition swap",

@@ -20,17 +20,17 @@ from airtrace.workspace.atomic_files import replace_private
 from ..host.context import Context
 from ..services.config_file import named_config_errors
 from ..services.config_schema import (
+    KNOWN_SETTINGS,
     READ_WITH_DEFAULT,
     check_name,
     engine_placement,
     is_legacy,
-    is_secret,
-    known_settings,
     legacy_names,
     load_copy,
     read_ini_names,
     value_problem,
 )
+from ..services.engine_facts import is_secret
 
 MASK = "********"
 BACKUP_NAME = "config.ini.bak"
@@ -57,7 +57,7 @@ def show(ctx: Context, _args) -> int:
     ctx.console.print(table)
     missing = [
         f"{section} {key}"
-        for section, keys in known_settings(ctx.module).items()
+        for section, keys in KNOWN_SETTINGS.items()
         for key in keys
         if (section, key) not in READ_WITH_DEFAULT and not store.get(section, key)
     ]
@@ -74,7 +74,7 @@ def _read_secret(prompt: str) -> str:
 
 
 def set_value(ctx: Context, args) -> int:
-    section, key = check_name(known_settings(ctx.module), args.section, args.key)
+    section, key = check_name(KNOWN_SETTINGS, args.section, args.key)
     if is_secret(key):
         if args.value is not None:
             raise UserError(
@@ -106,7 +106,7 @@ def _settings_of(ctx: Context, source: Path) -> tuple[dict, list[str], list[str]
     legacy = is_legacy(text)
     names = legacy_names(text) if legacy else read_ini_names(text)
     placement = engine_placement(ctx.module, names, legacy)
-    known = known_settings(ctx.module)
+    known = KNOWN_SETTINGS
     settings: dict[tuple[str, str], str] = {}
     unknown, empty = [], []
     for name, place in placement.items():

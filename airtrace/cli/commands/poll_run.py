@@ -16,6 +16,7 @@ from ..host.context import Context
 from ..host.interrupt import Interrupted, hard_exit, run_interruptible
 from ..presentation.display import LiveDisplay, outcome
 from ..services import ap_logs, reasons
+from ..services.engine_facts import succeeded
 from ..services.evidence import rejection_detail
 from ..services.results import FAILED, NOT_POLLED, OK, ApRecord, RunInfo, now_iso, write_results
 from ..services.run_status import RunStatus
@@ -44,7 +45,7 @@ class PollRun:
 
 
 def _reason_of(ctx: Context, ip: str, status: str) -> str:
-    if status.lower().startswith("success"):
+    if succeeded(status):
         return ""
     watch = ctx.watch
     return reasons.status_reason(status, watch.login_failure(ip), watch.session_closed(ip))

@@ -1,11 +1,12 @@
 """airtrace.cli.services.config_schema: the settings the system knows, and the checks of their
 values.
 
-The sections and keys are the engine's own: those its configuration store writes when it turns
-a legacy flat file into INI form (every key the legacy format can hold, the old name of the
-controller address already migrated), plus `ftp_proto`, which the store never writes and the
-image download reads with the default "TFTP". Where a file's settings land is asked of the
-engine too (`engine_placement`), so the legacy names and the renamed key stay the engine's.
+The sections and keys are the engine's own (engine_facts.STORE_SETTINGS): those its
+configuration store writes when it turns a legacy flat file into INI form (every key the legacy
+format can hold, the old name of the controller address already migrated), plus `ftp_proto`,
+which the store never writes and the image download reads with the default "TFTP". Where a
+file's settings land is asked of the engine too (`engine_placement`), so the legacy names and the
+renamed key stay the engine's.
 """
 
 from __future__ import annotations
@@ -17,6 +18,8 @@ import tempfile
 from pathlib import Path
 
 from airtrace.errors import UserError
+
+from .engine_facts import STORE_SETTINGS, is_secret
 
 # The one setting the store never writes: (section, key) -> the value read when it is missing.
 READ_WITH_DEFAULT = {("FTP", "ftp_proto"): "TFTP"}
@@ -30,12 +33,6 @@ HOST_NAME = re.compile(
 IN_AP_COMMANDS = {("FTP", "ftp_addr"), ("FTP", "ftp_path"), ("FTP", "ftp_user")}
 
 
-def is_secret(key: str) -> bool:
-    """The engine's rule: a key is secret when it names a password or an enable secret."""
-    folded = key.lower()
-    return any(word in folded for word in ("pasw", "password", "enable"))
-
-
 def load_copy(module, data: bytes):
     """The engine's store read from a copy of a file's bytes, in a scratch folder."""
     with tempfile.TemporaryDirectory() as scratch:
@@ -44,16 +41,16 @@ def load_copy(module, data: bytes):
         return module.IniStore(str(path))
 
 
-def known_settings(module) -> dict[str, tuple[str, ...]]:
-    """Section -> its keys, in the order the engine's store writes them."""
-    store = load_copy(
-        module, b"not-a-setting: nothing\n"
-    )  # a legacy file: converted with every key
-    known = {section: tuple(store.cfg[section]) for section in store.cfg.sections()}
+def _known_settings() -> dict[str, tuple[str, ...]]:
+    known = dict(STORE_SETTINGS)
     for section, key in READ_WITH_DEFAULT:
         if key not in known.get(section, ()):
             known[section] = (*known.get(section, ()), key)
     return known
+
+
+# Section -> its keys, in the order the engine's store writes them, and the defaulted one last.
+KNOWN_SETTINGS = _known_settings()
 
 
 def engine_placement(module, names: list, legacy: bool) -> dict:

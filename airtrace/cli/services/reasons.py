@@ -9,16 +9,14 @@ from __future__ import annotations
 
 import functools
 
+from .engine_facts import CANCELLED, FAIL_PREFIX, RETRIES_EXHAUSTED, succeeded
+
 PORT_CLOSED = "port closed"
 AUTHENTICATION_FAILED = "authentication failed"
 ENABLE_REFUSED = "enable refused (check [AP] ap_enable)"
 TIMED_OUT = "timed out"
 SESSION_CLOSED = "session closed by device"
 INTERRUPTED = "interrupted"
-
-FAIL_PREFIX = "Fail: "
-RETRIES_EXHAUSTED = "Connection retries exhausted"
-CANCELLED = "Cancelled"
 
 
 @functools.cache
@@ -103,7 +101,7 @@ def status_reason(status: str, login_failure: str | None = None, closed: bool = 
     `login_failure` is the cause of the AP's last failed login, `closed` whether its session is
     known to be closed under the engine.
     """
-    if status.lower().startswith("success"):
+    if succeeded(status):
         return ""
     if status == CANCELLED:
         return INTERRUPTED

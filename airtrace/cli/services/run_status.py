@@ -8,20 +8,19 @@ workers, so every change is taken under one lock.
 
 from __future__ import annotations
 
-import re
 import threading
 import time
 from collections import deque
 from collections.abc import Callable
 from dataclasses import dataclass
 
+from .engine_facts import AP_STARTING, succeeded
 from .evidence import COMMAND_REJECTED
 from .results import now_iso
 
 RECENT_ROWS = 12
 
 # The per-AP poll's first log line: its 1-based position in the poller's list.
-_STARTING = re.compile(r"^\[AP\] \((\d+)\) Connecting ")
 
 
 @dataclass(frozen=True)
@@ -37,7 +36,7 @@ class ApResult:
 
     @property
     def succeeded(self) -> bool:
-        return self.status.lower().startswith("success") and not self.rejected
+        return succeeded(self.status) and not self.rejected
 
     @property
     def detail(self) -> str:
@@ -74,7 +73,7 @@ class RunStatus:
         self._lock = threading.Lock()
 
     def on_log(self, line: str) -> None:
-        match = _STARTING.match(line)
+        match = AP_STARTING.match(line)
         if match:
             position = int(match[1]) - 1
             with self._lock:

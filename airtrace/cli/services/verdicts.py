@@ -21,6 +21,7 @@ from airtrace.workspace.atomic_files import open_for_append
 
 from . import ap_logs
 from .ap_findings import FLASH_FIELDS, flash_state
+from .engine_facts import REPORT_PREFIX
 from .evidence import SHARED_LOG, missing_evidence
 from .records import write_lines
 from .recovery import NO_ACTION_NEEDED, NOT_CHECKED, RECOVERY_GROUPS
@@ -28,7 +29,6 @@ from .results import OK, UNKNOWN, ApRecord
 from .safe_text import for_people_files
 
 NOT_CHECKED_FOLDER = "not_checked"
-REPORT_PREFIX = "Status_check_results_"
 
 Analyze = Callable[[str], tuple[list[dict[str, str]], str]]
 

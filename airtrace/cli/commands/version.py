@@ -7,27 +7,13 @@ distribution that installed them), netmiko and Python: the lines a bug report ne
 from __future__ import annotations
 
 import argparse
-import importlib.metadata
 import platform
 import sys
 import tempfile
 from pathlib import Path
 
 from ..host.engine_loading import LogSink, load_analysis, load_engine
-
-DISTRIBUTION = "airtrace"
-UNKNOWN = "unknown"
-
-
-def _distribution_version(name: str) -> str:
-    try:
-        return importlib.metadata.version(name)
-    except importlib.metadata.PackageNotFoundError:
-        return UNKNOWN
-
-
-def package_version() -> str:
-    return _distribution_version(DISTRIBUTION)
+from ..services.installation import distribution_version, package_version
 
 
 def _module_version(load) -> str:
@@ -53,7 +39,7 @@ def version_lines() -> list[str]:
         f"airtrace {package_version()}",
         f"SweepCore {_module_version(_load_engine_in_scratch)}",
         f"BootAudit {_module_version(load_analysis)}",
-        f"netmiko {_distribution_version('netmiko')}",
+        f"netmiko {distribution_version('netmiko')}",
         f"Python {platform.python_version()} ({platform.python_implementation()})",
     ]
 

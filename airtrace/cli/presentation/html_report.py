@@ -31,7 +31,7 @@ from urllib.parse import quote
 import jinja2
 from markupsafe import Markup
 
-from ..commands.version import package_version
+from ..services.installation import package_version
 from ..services.records import write_text
 from ..services.recovery import (
     NO_ACTION_NEEDED,

@@ -20,6 +20,7 @@ from pathlib import Path
 import pytest
 
 from airtrace.cli.presentation.html_report import CARD_NAMES, PAGE_ROWS, write_html_report
+from airtrace.cli.services.ap_findings import FLASH_FIELDS
 from airtrace.cli.services.command_lists import FLASH_CHECK_COMMANDS
 from airtrace.cli.services.recovery import NO_ACTION_NEEDED, NOT_CHECKED, RECOVERY_ORDER, VERDICTS
 from airtrace.lab import recovery_group
@@ -31,19 +32,7 @@ HOSTILE = '<script>alert(1)</script>&amp;"'
 SWAP, DEVSHELL, BACKUP, INTEGRITY, LOW_FLASH = RECOVERY_ORDER
 LONG_NAME = "BLDG-12-FLOOR3-WING-NORTH-AP-00042-CORRIDOR"  # breakable at every hyphen
 URGENCY = [known.recovery for known in VERDICTS]
-UNKNOWN_FLASH = dict.fromkeys(
-    (
-        "signature",
-        "primary_image",
-        "primary_buggy",
-        "backup_image",
-        "backup_buggy",
-        "boot_partition",
-        "integrity_failed",
-        "part2_free_mb",
-        "low_memory",
-    )
-)
+UNKNOWN_FLASH = dict.fromkeys(FLASH_FIELDS)
 
 
 def ap(name: str, group: str, position: int, **fields) -> dict[str, object]:

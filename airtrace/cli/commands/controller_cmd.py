@@ -8,12 +8,10 @@ from rich.table import Table
 from ..host.context import Context
 from ..presentation.output import emit, row_record
 from ..services import ap_logs
+from ..services.ap_choice import ApNaming, choose_aps, fetch_inventory
 from ..services.command_lists import read_command_file
-from ..services.selection import lists_kept_on_failure, require_inventory, require_selection
 from . import exit_codes
 from .site_tags import list_tags
-
-FLASH_CHECK_WORKFLOW = "AP Flash Checker"
 
 
 def rows_table(rows, title: str) -> Table:
@@ -40,29 +38,19 @@ def wlc_run(ctx: Context, args) -> int:
     return exit_codes.APS_NOT_ALL_SUCCEEDED if rejected else exit_codes.SUCCEEDED
 
 
-def fetch_rows(ctx: Context, flash_check: bool):
-    engine = ctx.engine
-    if flash_check:
-        engine.workflow = FLASH_CHECK_WORKFLOW
-    return require_inventory(engine.fetch_full_ap_list(), flash_check)
-
-
-def select_rows(ctx: Context, rows, site_tag: str | None, model_group: str | None):
-    """Narrow the inventory as the host does; returns (rows, what was selected, in words)."""
-    engine = ctx.engine
-    if site_tag is not None:
-        chosen, total = engine.filter_by_site_tag(rows, site_tag)
-        return require_selection(chosen, f"{len(chosen)} of {total} APs carry site tag {site_tag}")
-    if model_group is not None:
-        chosen = engine.filter_by_model_group(rows, model_group)
-        summary = f"{len(chosen)} of {len(rows)} APs in model group {model_group}"
-        return require_selection(chosen, summary)
-    return rows, f"all {len(rows)} APs"
+def naming_of(args) -> ApNaming:
+    """How a command's options named the APs."""
+    return ApNaming(
+        retry=getattr(args, "retry", None),
+        from_list=getattr(args, "from_list", None),
+        names=getattr(args, "ap", None) or (),
+        site_tag=getattr(args, "site_tag", None),
+        model_group=getattr(args, "model_group", None),
+    )
 
 
 def inventory(ctx: Context, args) -> int:
-    with lists_kept_on_failure(ctx.module.CONFD):
-        rows = fetch_rows(ctx, args.flash_check)
+    rows = fetch_inventory(ctx.module, lambda: ctx.engine, args.flash_check)
     title = "APs of the flash check" if args.flash_check else "APs of the controller"
     ctx.console.print(rows_table(rows, title))
     saved = f"{ctx.module.CONFD}/ap_ip_list_all.txt"
@@ -79,13 +67,11 @@ def inventory(ctx: Context, args) -> int:
 def select(ctx: Context, args) -> int:
     if args.list_tags:
         return list_tags(ctx, args)
-    with lists_kept_on_failure(ctx.module.CONFD):
-        rows = fetch_rows(ctx, args.flash_check)
-        chosen, summary = select_rows(ctx, rows, args.site_tag, args.model_group)
-        path = ctx.engine.write_filtered_ap_list(chosen)
-    ctx.console.print(rows_table(chosen, "selected APs"))
+    chosen = choose_aps(ctx.module, lambda: ctx.engine, naming_of(args), args.flash_check)
+    path, summary = chosen.list_file, chosen.selection
+    ctx.console.print(rows_table(chosen.rows, "selected APs"))
     ctx.console.print(f"{summary}; list written to {path}", markup=False)
-    emit(ctx, args, _run_facts(ctx, "select", path, summary), map(row_record, chosen))
+    emit(ctx, args, _run_facts(ctx, "select", path, summary), map(row_record, chosen.rows))
     return 0
 
 

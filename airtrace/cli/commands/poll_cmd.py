@@ -16,7 +16,7 @@ from ..host.interrupt import hard_exit
 from ..presentation.flash_summary import not_checked_table, summary_line, summary_table
 from ..presentation.html_report import write_html_report
 from ..presentation.output import emit
-from ..services import ap_sources
+from ..services.ap_choice import FLASH_CHECK_WORKFLOW, choose_aps
 from ..services.ap_findings import REPORT_FIELDS, RESULT_FIELDS, results_from_logs
 from ..services.command_lists import FLASH_CHECK_COMMANDS, read_command_file
 from ..services.evidence import missing_commands
@@ -29,54 +29,32 @@ from ..services.results import (
     read_results,
     write_results,
 )
-from ..services.selection import lists_kept_on_failure
 from ..services.verdicts import FlashVerdicts, decide, write_group_lists
 from . import exit_codes
-from .controller_cmd import FLASH_CHECK_WORKFLOW, fetch_rows, select_rows
+from .controller_cmd import naming_of
 from .poll_run import PollRun, run_poll
 
 
 def _rows_for(ctx: Context, args, flash_check: bool = False):
     """The rows to poll and the selection in words: from an earlier run, a list file or names,
     or else from a fresh inventory narrowed by site tag or model group."""
-    confd = Path(ctx.module.CONFD)
-    retry, from_list, names = (getattr(args, k, None) for k in ("retry", "from_list", "ap"))
-    if retry:
-        listed, total = ap_sources.retry(Path(retry))
-        selection = f"retry of {retry}: {len(listed)} of its {total} APs"
-    elif from_list:
-        listed = ap_sources.from_list(Path(from_list), confd)
-        selection = f"{len(listed)} APs listed in {from_list}"
-    elif names:
-        listed = ap_sources.named(names, confd)
-        selection = f"{len(listed)} APs named on the command line"
-    else:
-        # An empty inventory or selection leaves the list files as they were.
-        with lists_kept_on_failure(confd):
-            rows = fetch_rows(ctx, flash_check or getattr(args, "flash_check", False))
-            chosen, selection = select_rows(ctx, rows, args.site_tag, args.model_group)
-            chosen = _pollable(ctx, chosen)
-            ctx.engine.write_filtered_ap_list(chosen)
-        listed = None
-    if listed is not None:
-        ApRow = ctx.module.ApRow
-        chosen = [ApRow(ip=a.ip, model=a.model, name=a.name, site_tag=a.site_tag) for a in listed]
-        ctx.engine.write_filtered_ap_list(chosen)
-    ctx.console.print(f"polling {selection}", markup=False)
-    return chosen, selection
+    chosen = choose_aps(
+        ctx.module,
+        lambda: ctx.engine,
+        naming_of(args),
+        flash_check or getattr(args, "flash_check", False),
+        left_out=lambda row: _say_left_out(ctx, row),
+    )
+    ctx.console.print(f"polling {chosen.selection}", markup=False)
+    return chosen.rows, chosen.selection
 
 
-def _pollable(ctx: Context, rows):
-    """The controller's rows without those whose address is no AP's, or that repeat an address;
-    each one left out is said."""
-    chosen, left = ap_sources.sorted_out(rows, lambda row: str(row.ip))
-    for row in left:
-        ctx.console.print(
-            f"left out: {row.name} ({str(row.ip)!r}): not an AP's IPv4 address, or given twice",
-            markup=False,
-            style="yellow",
-        )
-    return chosen
+def _say_left_out(ctx: Context, row) -> None:
+    ctx.console.print(
+        f"left out: {row.name} ({str(row.ip)!r}): not an AP's IPv4 address, or given twice",
+        markup=False,
+        style="yellow",
+    )
 
 
 def _exit_code(polled: PollRun) -> int:

@@ -8,7 +8,7 @@ from __future__ import annotations
 
 import random
 
-from airtrace.cli.recovery import NO_ACTION_NEEDED, NOT_CHECKED, RECOVERY_ORDER
+from airtrace.cli.services.recovery import NO_ACTION_NEEDED, NOT_CHECKED, RECOVERY_ORDER
 
 MODELS = (
     ("C9130AXI-B", "(ap1g6a)"),

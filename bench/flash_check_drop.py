@@ -22,7 +22,7 @@ from pathlib import Path
 
 CHECKOUT = Path(__file__).resolve().parents[1]
 
-from airtrace.cli.host import LogSink, load_engine  # noqa: E402
+from airtrace.cli.host.engine_loading import LogSink, load_engine  # noqa: E402
 from airtrace.lab import Fault, LabSetup, build_fleet, enter_private_netns, start_lab  # noqa: E402
 from airtrace.lab.fleet.faults import DROP  # noqa: E402
 from airtrace.lab.process.config_ini import write_config_ini  # noqa: E402

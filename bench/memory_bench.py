@@ -21,7 +21,7 @@ from pathlib import Path
 
 import BootAudit
 
-from airtrace.cli.host import LogSink, load_engine
+from airtrace.cli.host.engine_loading import LogSink, load_engine
 from bench.wlc_parse_bench import ap_summary, tag_summary
 from tests.oracles import bootaudit_logs
 

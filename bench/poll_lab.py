@@ -24,8 +24,8 @@ enter_private_netns()  # before any thread
 
 from netmiko import ConnectHandler  # noqa: E402
 
-from airtrace.cli.command_lists import FLASH_CHECK_COMMANDS  # noqa: E402
-from airtrace.cli.host import LogSink, load_engine  # noqa: E402
+from airtrace.cli.host.engine_loading import LogSink, load_engine  # noqa: E402
+from airtrace.cli.services.command_lists import FLASH_CHECK_COMMANDS  # noqa: E402
 from airtrace.lab.process.config_ini import write_config_ini  # noqa: E402
 
 

@@ -18,7 +18,7 @@ import statistics
 import tempfile
 from pathlib import Path
 
-from airtrace.cli.html_report import write_html_report
+from airtrace.cli.presentation.html_report import write_html_report
 from bench.estate import estate_rows, estate_run
 
 BASELINE_APS = 40

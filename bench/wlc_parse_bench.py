@@ -9,7 +9,7 @@ import tempfile
 import timeit
 from pathlib import Path
 
-from airtrace.cli.host import LogSink, load_engine
+from airtrace.cli.host.engine_loading import LogSink, load_engine
 from tests.oracles import wlc_parse_reference as ref
 
 AP_COUNT = 6000

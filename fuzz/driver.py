@@ -23,7 +23,7 @@ from pathlib import Path
 
 import atheris
 
-from airtrace.cli.host import LogSink, load_engine
+from airtrace.cli.host.engine_loading import LogSink, load_engine
 
 ROOT = Path(__file__).resolve().parents[1]
 

@@ -12,8 +12,8 @@ import atheris
 from fuzz import driver
 
 with atheris.instrument_imports():
-    from airtrace.cli.ap_sources import read_ap_list, usable
-    from airtrace.cli.errors import UserError
+    from airtrace.cli.services.ap_sources import read_ap_list, usable
+    from airtrace.errors import UserError
     from tests.oracles.host_lists import ap_list_accepted
 
 FOLDER = driver.scratch_folder()

@@ -16,9 +16,9 @@ import atheris
 from fuzz import driver
 
 with atheris.instrument_imports():
-    from airtrace.cli.config_file import LINE_BREAK, named_config_errors
-    from airtrace.cli.config_schema import value_problem
-    from airtrace.cli.errors import UserError
+    from airtrace.cli.services.config_file import LINE_BREAK, named_config_errors
+    from airtrace.cli.services.config_schema import value_problem
+    from airtrace.errors import UserError
     from tests.oracles.config_values import refused
 
 SweepCore = driver.engine()

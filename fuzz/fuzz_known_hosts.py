@@ -16,8 +16,8 @@ import atheris
 from fuzz import driver
 
 with atheris.instrument_imports():
-    from airtrace.cli.host_keys import KnownHosts
-    from airtrace.cli.known_hosts_format import Unreadable, parse_line
+    from airtrace.cli.host.host_keys import KnownHosts
+    from airtrace.cli.host.known_hosts_format import Unreadable, parse_line
     from tests.oracles.known_hosts import verdict
 
 FOLDER = driver.scratch_folder()

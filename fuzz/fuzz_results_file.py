@@ -12,7 +12,7 @@ import atheris
 from fuzz import driver
 
 with atheris.instrument_imports():
-    from airtrace.cli.results import JSON_FILE, read_results
+    from airtrace.cli.services.results import JSON_FILE, read_results
     from tests.oracles.host_lists import results_accepted
 
 FOLDER = driver.scratch_folder()

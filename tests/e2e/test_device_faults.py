@@ -8,7 +8,7 @@ import time
 
 import pytest
 
-from airtrace.cli.command_lists import FLASH_CHECK_COMMANDS
+from airtrace.cli.services.command_lists import FLASH_CHECK_COMMANDS
 from airtrace.lab import Fault, LabSetup
 from airtrace.lab import faults as f
 from tests.waits import wait_for

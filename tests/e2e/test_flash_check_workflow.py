@@ -8,7 +8,7 @@ import re
 import BootAudit
 import pytest
 
-from airtrace.cli.command_lists import FLASH_CHECK_COMMANDS
+from airtrace.cli.services.command_lists import FLASH_CHECK_COMMANDS
 from airtrace.lab import LabSetup, recovery_group
 
 RECOVERY = {

@@ -7,7 +7,7 @@ from __future__ import annotations
 
 from pathlib import Path
 
-from airtrace.cli.safe_text import for_terminal
+from airtrace.cli.services.safe_text import for_terminal
 from airtrace.lab import LabSetup
 from airtrace.lab.process.config_ini import write_config_ini
 from tests.airtrace_runner import airtrace

@@ -10,7 +10,7 @@ import re
 
 import pytest
 
-from airtrace.cli.command_lists import FLASH_CHECK_COMMANDS
+from airtrace.cli.services.command_lists import FLASH_CHECK_COMMANDS
 from airtrace.lab import recovery_group
 
 

@@ -22,7 +22,7 @@ import sys
 from datetime import datetime
 from pathlib import Path
 
-from airtrace.cli.workdir import WORKDIR_ENV
+from airtrace.workspace.workdir import WORKDIR_ENV
 
 from ..fleet.faults import KINDS, Fault
 from ..fleet.lab_setup import LabSetup

@@ -13,7 +13,7 @@ import hashlib
 import os
 from pathlib import Path
 
-from airtrace.cli.atomic_files import replace_private
+from airtrace.workspace.atomic_files import replace_private
 
 FILE_NAME = "config.ini"
 MARK_NAME = "config.ini.lab"

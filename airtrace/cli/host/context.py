@@ -1,0 +1,87 @@
+"""airtrace.cli.host.context: what every subcommand works with: the working folder, the console, the
+log, and the engine built the way the desktop host builds it."""
+
+from __future__ import annotations
+
+import sys
+from dataclasses import dataclass, field
+from pathlib import Path
+from types import ModuleType
+from typing import TYPE_CHECKING
+
+from rich.console import Console
+
+from ..presentation.safe_console import SafeConsole
+from ..services.config_file import named_config_errors
+from . import connect_watch
+from .engine_loading import LogSink, diagnostics_to, load_analysis, load_engine
+from .host_keys import pin_host_keys
+
+if TYPE_CHECKING:
+    import SweepCore
+
+LOG_FILE = "airtrace.log"
+
+
+def _terminal_console() -> Console:
+    # Bound to the standard output of the start, not to whatever sys.stdout is later: while the
+    # modules' prints are redirected into the log, an echo of the log must not land there too.
+    return SafeConsole(file=sys.stdout, soft_wrap=True)
+
+
+@dataclass
+class Context:
+    workdir: Path
+    verbose: bool = False
+    debug: bool = False
+    command_line: str = ""  # as the user gave it, for the results files
+    host_keys: str = "pin"  # the host-key policy: pin, strict or off
+    console: Console = field(default_factory=_terminal_console)
+    _sink: LogSink | None = None
+    _engine: SweepCore.SweepCore | None = None
+    _watch: connect_watch.ConnectWatch | None = None
+
+    @property
+    def sink(self) -> LogSink:
+        if self._sink is None:
+            echo = self._echo if self.verbose else None
+            self._sink = LogSink(self.workdir / LOG_FILE, echo)
+        return self._sink
+
+    def _echo(self, line: str) -> None:
+        self.console.print(line, highlight=False, markup=False, style="dim")
+
+    @property
+    def module(self) -> ModuleType:
+        """The SweepCore module, its base folder in the working folder, its session factory
+        checking host keys and watched."""
+        module = load_engine(self.workdir, self.sink)
+        # The host-key check sits inside the watch, so that the watch sees its refusals.
+        pin_host_keys(module, self.host_keys)
+        if self._watch is None:
+            self._watch = connect_watch.install(module, self.sink)
+        return module
+
+    @property
+    def watch(self) -> connect_watch.ConnectWatch:
+        """What the host learned from the engine's login attempts."""
+        if self._watch is None:
+            self.module  # noqa: B018 (installs the watch)
+        assert self._watch is not None
+        return self._watch
+
+    @property
+    def engine(self) -> SweepCore.SweepCore:
+        """One engine object per command, with its own run folder."""
+        if self._engine is None:
+            with diagnostics_to(self.sink), named_config_errors(self.config_path()):
+                self._engine = self.module.SweepCore(log_cb=self.sink)
+        return self._engine
+
+    def analyze(self, folder: str) -> tuple[list[dict[str, str]], str]:
+        """BootAudit's analysis of a run folder: (vulnerable-AP records, report path)."""
+        with diagnostics_to(self.sink):
+            return load_analysis().analyze_logs(folder)
+
+    def config_path(self) -> Path:
+        return Path(self.module.CONFD) / "config.ini"

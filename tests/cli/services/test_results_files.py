@@ -1,0 +1,94 @@
+"""results.json and results.csv: the whole record of a run, replaced whole."""
+
+from __future__ import annotations
+
+import csv
+import json
+
+import pytest
+
+from airtrace.cli.services.results import ApRecord, RunInfo, read_results, write_results
+
+RUN = RunInfo(
+    folder="data/2026/12/15/RUN3",
+    controller="10.0.0.5",
+    command="airtrace flash-check --site-tag HQ",
+    started="2026-12-15T11:40:33+01:00",
+    finished="2026-12-15T11:42:10+01:00",
+    selection="3 of 40 APs carry site tag HQ",
+)
+RECORDS = [
+    ApRecord(
+        "AP-1",
+        "10.1.0.1",
+        "C9130AXI-B",
+        "HQ",
+        "ok",
+        "",
+        "Success",
+        "t1",
+        "t2",
+        "AP_AP-1.log",
+        "no action needed",
+    ),
+    ApRecord(
+        'AP 2,"x"',
+        "10.1.0.2",
+        "C9136I-B",
+        "HQ",
+        "failed",
+        "timed out",
+        "Fail: \n\nPattern not detected",
+        "t1",
+        "t3",
+        "",
+        "not checked",
+    ),
+    ApRecord("AP-3", "10.1.0.3", "C9136I-B", "HQ", "not_polled", "interrupted"),
+]
+
+
+def test_results_round_trip_and_csv_columns(tmp_path):
+    path = write_results(tmp_path, RUN, RECORDS)
+    document = json.loads(path.read_text(encoding="utf-8"))
+    assert list(document) == ["run", "aps"]
+    assert document["run"] == {
+        "folder": RUN.folder,
+        "controller": "10.0.0.5",
+        "command": RUN.command,
+        "started": RUN.started,
+        "finished": RUN.finished,
+        "selection": RUN.selection,
+        "stopped": "",
+    }
+    assert list(document["aps"][0]) == [
+        "name",
+        "address",
+        "model",
+        "site_tag",
+        "status",
+        "reason",
+        "detail",
+        "started",
+        "finished",
+        "log",
+        "group",
+    ]
+    assert read_results(tmp_path) == (RUN, RECORDS)
+    with open(tmp_path / "results.csv", encoding="utf-8", newline="") as table:
+        rows = list(csv.DictReader(table))
+    assert [r["name"] for r in rows] == [r.name for r in RECORDS]
+    assert rows[1]["detail"] == RECORDS[1].detail  # quoted, line feeds kept
+
+
+def test_results_are_replaced_whole(tmp_path):
+    write_results(tmp_path, RUN, RECORDS)
+    write_results(tmp_path, RUN, RECORDS[:1])
+    assert read_results(tmp_path)[1] == RECORDS[:1]
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["results.csv", "results.json"]
+
+
+def test_a_file_that_is_no_results_file(tmp_path):
+    (tmp_path / "results.json").write_text('{"aps": []}', encoding="utf-8")
+    with pytest.raises(ValueError, match="is not a results file of airtrace"):
+        read_results(tmp_path)

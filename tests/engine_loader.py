@@ -5,7 +5,7 @@ import functools
 import tempfile
 from pathlib import Path
 
-from airtrace.cli.host import LogSink, load_engine
+from airtrace.cli.host.engine_loading import LogSink, load_engine
 
 
 @functools.cache

@@ -17,6 +17,8 @@ held and a new lab needs one: then the lab asked for longest ago is stopped.
 from __future__ import annotations
 
 import dataclasses
+from collections.abc import Callable, Iterator
+from typing import Any
 
 import pytest
 
@@ -34,12 +36,12 @@ def pytest_configure(config: pytest.Config) -> None:
 
 
 @pytest.fixture(scope="session")
-def lab_factory():
+def lab_factory() -> Iterator[Callable[..., Lab]]:
     # A lab keeps no state between SSH sessions, so tests that ask for the same setup share one
     # lab: the blocks of addresses are few.
     running: dict[str, Lab] = {}
 
-    def start(setup: LabSetup | None = None, **options) -> Lab:
+    def start(setup: LabSetup | None = None, **options: Any) -> Lab:
         key = dataclasses.replace(setup or LabSetup(), block=0).to_json() + repr(
             sorted(options.items())
         )

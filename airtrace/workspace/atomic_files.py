@@ -12,6 +12,7 @@ import contextlib
 import os
 import secrets
 from pathlib import Path
+from typing import IO, Any
 
 from ..errors import UserError
 
@@ -21,7 +22,7 @@ SHARED = 0o666
 PRIVATE = 0o600
 
 
-def replace_file(path: str | os.PathLike, data: bytes, mode: int = SHARED) -> Path:
+def replace_file(path: str | os.PathLike[str], data: bytes, mode: int = SHARED) -> Path:
     """Replace `path` by `data`, created with `mode`; its folder must exist. Returns the path."""
     path = Path(path)
     temporary = path.with_name(f".{path.name}.{os.getpid()}.{secrets.token_hex(4)}.tmp")
@@ -37,7 +38,7 @@ def replace_file(path: str | os.PathLike, data: bytes, mode: int = SHARED) -> Pa
     return path
 
 
-def replace_private(path: str | os.PathLike, data: bytes) -> Path:
+def replace_private(path: str | os.PathLike[str], data: bytes) -> Path:
     """Replace `path` by `data`, readable and writable by its owner only (0600 on POSIX)."""
     return replace_file(path, data, PRIVATE)
 
@@ -47,7 +48,7 @@ def replace_private(path: str | os.PathLike, data: bytes) -> Path:
 _APPEND = os.O_WRONLY | os.O_APPEND | os.O_CREAT | getattr(os, "O_NOFOLLOW", 0)
 
 
-def open_for_append(path: str | os.PathLike, binary: bool = False):
+def open_for_append(path: str | os.PathLike[str], binary: bool = False) -> IO[Any]:
     """`path` opened for appending (UTF-8 text, or bytes), created when missing with the usual
     permissions of a new file; a symbolic link there is refused with a UserError naming it."""
     if not hasattr(os, "O_NOFOLLOW") and os.path.islink(path):
@@ -67,5 +68,5 @@ def open_for_append(path: str | os.PathLike, binary: bool = False):
         raise
 
 
-def link_refused(path: str | os.PathLike) -> UserError:
+def link_refused(path: str | os.PathLike[str]) -> UserError:
     return UserError(f"{path} is a symbolic link; airtrace does not append through one")

@@ -11,6 +11,7 @@ from __future__ import annotations
 import threading
 import weakref
 from collections.abc import Callable
+from typing import Any
 
 from ..services import reasons
 
@@ -21,13 +22,13 @@ class ConnectWatch:
     def __init__(self, log: Callable[[str], None] | None = None) -> None:
         self.log = log  # where the full text of each failed login goes
         self._causes: dict[str, str] = {}
-        self._sessions: dict[str, weakref.ref] = {}
+        self._sessions: dict[str, weakref.ref[Any]] = {}
         self._lock = threading.Lock()
 
-    def wrap(self, factory: Callable) -> Callable:
+    def wrap(self, factory: Callable[..., Any]) -> Callable[..., Any]:
         """A session factory that calls `factory` and notes how each attempt ended."""
 
-        def watched_connect_handler(*args, **kwargs):
+        def watched_connect_handler(*args: Any, **kwargs: Any) -> Any:
             address = str(kwargs.get("host", ""))
             try:
                 session = factory(*args, **kwargs)
@@ -47,7 +48,7 @@ class ConnectWatch:
             text = str(error).strip() or type(error).__name__
             self.log(f"[CONNECT] {address} login failed ({cause}): {type(error).__name__}: {text}")
 
-    def _opened(self, address: str, session) -> None:
+    def _opened(self, address: str, session: Any) -> None:
         with self._lock:
             self._causes.pop(address, None)
             try:
@@ -69,7 +70,7 @@ class ConnectWatch:
         return session is not None and _is_closed(session)
 
 
-def _is_closed(session) -> bool:
+def _is_closed(session: Any) -> bool:
     """A netmiko session's SSH channel closed, or its transport ended, under it."""
     channel = getattr(session, "remote_conn", None)
     if channel is None:
@@ -80,10 +81,10 @@ def _is_closed(session) -> bool:
     return transport is not None and not transport.is_active()
 
 
-_INSTALLED: weakref.WeakKeyDictionary = weakref.WeakKeyDictionary()
+_INSTALLED: weakref.WeakKeyDictionary[Any, ConnectWatch] = weakref.WeakKeyDictionary()
 
 
-def install(module, log: Callable[[str], None] | None = None) -> ConnectWatch:
+def install(module: Any, log: Callable[[str], None] | None = None) -> ConnectWatch:
     """Wrap the `ConnectHandler` of `module` (whatever callable is there), once per module;
     later calls return the same watch, now logging to `log`."""
     watch = _INSTALLED.get(module)

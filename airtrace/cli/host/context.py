@@ -81,7 +81,8 @@ class Context:
     def analyze(self, folder: str) -> tuple[list[dict[str, str]], str]:
         """BootAudit's analysis of a run folder: (vulnerable-AP records, report path)."""
         with diagnostics_to(self.sink):
-            return load_analysis().analyze_logs(folder)
+            found: tuple[list[dict[str, str]], str] = load_analysis().analyze_logs(folder)
+            return found
 
     def config_path(self) -> Path:
         return Path(self.module.CONFD) / "config.ini"

@@ -14,8 +14,11 @@ import io
 import os
 import sys
 import threading
+from collections.abc import Callable, Iterator
 from datetime import datetime
 from pathlib import Path
+from types import ModuleType
+from typing import Any
 
 from airtrace.workspace.atomic_files import link_refused, open_for_append
 
@@ -31,7 +34,7 @@ class LogSink:
     the sink) is written to the file only, so the sink can never wait on itself.
     """
 
-    def __init__(self, path: Path, echo=None) -> None:
+    def __init__(self, path: Path, echo: Callable[[str], None] | None = None) -> None:
         self.path = path
         self._echo = echo
         self._lock = threading.Lock()
@@ -79,13 +82,13 @@ class _LineWriter(io.TextIOBase):
 
 
 @contextlib.contextmanager
-def diagnostics_to(sink: LogSink):
+def diagnostics_to(sink: LogSink) -> Iterator[None]:
     """Send what the modules print to standard output to `sink` while the block runs."""
     with contextlib.redirect_stdout(_LineWriter(sink)):
         yield
 
 
-def load_engine(workdir: Path, sink: LogSink):
+def load_engine(workdir: Path, sink: LogSink) -> ModuleType:
     """SweepCore, imported with its base folder set to `workdir` (once per process)."""
     if "SweepCore" in sys.modules:
         return sys.modules["SweepCore"]
@@ -100,5 +103,5 @@ def load_engine(workdir: Path, sink: LogSink):
         sys.executable = saved
 
 
-def load_analysis():
+def load_analysis() -> Any:
     return importlib.import_module("BootAudit")

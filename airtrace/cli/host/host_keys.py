@@ -43,7 +43,8 @@ import weakref
 from collections.abc import Callable, Iterator, Sequence
 from dataclasses import dataclass
 from pathlib import Path
-from typing import TypeVar
+from types import ModuleType
+from typing import Any, TypeVar
 
 import paramiko
 from cryptography.hazmat.primitives.asymmetric.ed25519 import Ed25519PrivateKey
@@ -160,7 +161,7 @@ class DeviceKeys:
 
 
 def _same_key(a: paramiko.PKey, b: paramiko.PKey) -> bool:
-    return a.get_name() == b.get_name() and a.asbytes() == b.asbytes()
+    return bool(a.get_name() == b.get_name() and a.asbytes() == b.asbytes())
 
 
 class KnownHosts:
@@ -411,7 +412,7 @@ class HostKeyPolicy:
         connect_checked.host_key_policy = self  # type: ignore[attr-defined]
         return connect_checked
 
-    def _connect(self, connect: Callable[..., object], params: dict) -> object:
+    def _connect(self, connect: Callable[..., object], params: dict[str, Any]) -> object:
         host = str(params.get("host", ""))
         name = host_key_name(host, params.get("port"))
         keys = self._keys_for(host, name)
@@ -463,7 +464,10 @@ class HostKeyPolicy:
         return f"line {line} of {self.known_hosts.path}"
 
     def _try(
-        self, connect: Callable[..., object], params: dict, expected: tuple[paramiko.PKey, ...]
+        self,
+        connect: Callable[..., object],
+        params: dict[str, Any],
+        expected: tuple[paramiko.PKey, ...],
     ) -> object:
         """A session checked against `expected`, or the key the device presented instead."""
         name = host_key_name(str(params.get("host", "")), params.get("port"))
@@ -478,7 +482,9 @@ class HostKeyPolicy:
                     raise
                 return bad_key.key
 
-    def _first_use(self, connect: Callable[..., object], params: dict, name: str) -> object:
+    def _first_use(
+        self, connect: Callable[..., object], params: dict[str, Any], name: str
+    ) -> object:
         """Trust on first use: the key is pinned once the login succeeded."""
         session = connect(**params, ssh_strict=False, alt_host_keys=False, system_host_keys=False)
         key = _server_key(session)
@@ -510,10 +516,10 @@ def _server_key(session: object) -> paramiko.PKey | None:
     return None
 
 
-_POLICIES: weakref.WeakKeyDictionary = weakref.WeakKeyDictionary()
+_POLICIES: weakref.WeakKeyDictionary[ModuleType, HostKeyPolicy] = weakref.WeakKeyDictionary()
 
 
-def pin_host_keys(module, mode: str) -> HostKeyPolicy | None:
+def pin_host_keys(module: Any, mode: str) -> HostKeyPolicy | None:
     """Install the host-key check on the engine `module` (once); None when `mode` is "off"."""
     if mode not in MODES:
         raise ValueError(f"host key mode must be one of {', '.join(MODES)}, not {mode!r}")

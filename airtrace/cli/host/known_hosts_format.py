@@ -156,7 +156,7 @@ def _forms(name: str) -> tuple[str, ...]:
 
 def _hash_matches(pattern: str, name: str) -> bool:
     with contextlib.suppress(Exception):  # a damaged hashed name names nothing
-        return HostKeys.hash_host(name, pattern) == pattern
+        return bool(HostKeys.hash_host(name, pattern) == pattern)
     return False
 
 

@@ -12,6 +12,7 @@ line, so that no device text moves the cursor or starts a line of its own.
 from __future__ import annotations
 
 import time
+from typing import Any
 
 from rich.console import Console, Group
 from rich.live import Live
@@ -113,7 +114,7 @@ class LiveDisplay:
             results_table(list(reversed(latest)), "latest results"),
         )
 
-    def ap_update(self, *values) -> ApResult:
+    def ap_update(self, *values: Any) -> ApResult:
         result = self.status.on_ap_update(*values)
         if self._live is None:
             done = len(self.status.results)
@@ -144,7 +145,7 @@ class LiveDisplay:
             self._live.__enter__()
         return self
 
-    def __exit__(self, *exc_info) -> None:
+    def __exit__(self, *exc_info: Any) -> None:
         if self._live is not None:
             live, self._live = self._live, None
             live.__exit__(*exc_info)

@@ -26,6 +26,7 @@ from collections.abc import Mapping, Sequence
 from dataclasses import dataclass
 from datetime import datetime
 from importlib import resources
+from typing import Any
 from urllib.parse import quote
 
 import jinja2
@@ -294,7 +295,13 @@ def _options(rows: Sequence[Mapping[str, object]], field: str) -> list[tuple[str
     ]
 
 
-def _cards(run, run_folder: str, rows, counts: Counter, verdicts: list[str]) -> list[Card]:
+def _cards(
+    run: Mapping[str, Any],
+    run_folder: str,
+    rows: Sequence[Mapping[str, Any]],
+    counts: Counter[str],
+    verdicts: list[str],
+) -> list[Card]:
     lists = run.get("group_lists") or {}
     cards = []
     for group in verdicts:

@@ -11,8 +11,9 @@ from __future__ import annotations
 
 import argparse
 import sys
-from collections.abc import Mapping
+from collections.abc import Iterable, Mapping, Sequence
 from pathlib import Path
+from typing import Any, TextIO
 
 from rich.console import Console
 
@@ -47,19 +48,25 @@ def console_for(args: argparse.Namespace) -> Console:
     return SafeConsole(file=sys.stderr if wants_json(args) else sys.stdout, soft_wrap=True)
 
 
-def row_record(row) -> dict[str, str]:
+def row_record(row: Any) -> dict[str, str]:
     """One AP of the controller's list (an ApRow) as a record."""
     return {"name": row.name, "address": row.ip, "model": row.model, "site_tag": row.site_tag}
 
 
-def print_json(doc: Mapping[str, object], stream=None) -> None:
+def print_json(doc: Mapping[str, object], stream: TextIO | None = None) -> None:
     """Print `doc` as JSON. ASCII escapes keep it intact on any console encoding."""
     stream = sys.stdout if stream is None else stream
     stream.write(json_text(doc, ascii_only=True))
     stream.flush()
 
 
-def emit(ctx, args: argparse.Namespace, run: Mapping[str, object], aps, fields=ROW_FIELDS) -> None:
+def emit(
+    ctx: Any,
+    args: argparse.Namespace,
+    run: Mapping[str, object],
+    aps: Iterable[Mapping[str, object]],
+    fields: Sequence[str] = ROW_FIELDS,
+) -> None:
     """What `--json` and `--csv` ask of a command that has its records: the JSON document on
     standard output, the CSV file (its path shown on the console)."""
     aps = list(aps)

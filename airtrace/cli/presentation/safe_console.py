@@ -9,6 +9,7 @@ Line breaks stay, for the messages of several lines the host prints on purpose.
 from __future__ import annotations
 
 from collections.abc import Iterable
+from typing import Any
 
 from rich.console import Console, ConsoleOptions, RenderableType
 from rich.segment import Segment
@@ -25,7 +26,7 @@ class SafeConsole(Console):
     which covers a `Text` built from device text elsewhere; rich's own cursor movements (the
     live view) are control segments and pass as they are."""
 
-    def __init__(self, **options) -> None:
+    def __init__(self, **options: Any) -> None:
         # "[/x]" in an AP name would end a command with a markup error, "[link=...]" would make
         # it a link; the highlighter costs time that grows with the square of a long word.
         options.setdefault("markup", False)
@@ -33,7 +34,7 @@ class SafeConsole(Console):
         options.setdefault("highlight", False)
         super().__init__(**options)
 
-    def render_str(self, text: str, **options) -> Text:
+    def render_str(self, text: str, **options: Any) -> Text:
         return super().render_str(for_terminal(text, keep_line_breaks=True), **options)
 
     def render(

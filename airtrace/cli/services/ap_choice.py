@@ -39,20 +39,20 @@ class ChosenAps:
     list_file: str  # the engine's selection file that now lists them
 
 
-def fetch_inventory(module, engine_of: Callable[[], Any], flash_check: bool) -> list[Any]:
+def fetch_inventory(module: Any, engine_of: Callable[[], Any], flash_check: bool) -> list[Any]:
     """The controller's APs (only the flash check's models with `flash_check`); an empty list
     ends the command with the list files as they were."""
     with lists_kept_on_failure(Path(module.CONFD)):
         return _fetched(engine_of(), flash_check)
 
 
-def _fetched(engine, flash_check: bool) -> list[Any]:
+def _fetched(engine: Any, flash_check: bool) -> list[Any]:
     if flash_check:
         engine.workflow = FLASH_CHECK_WORKFLOW
     return require_inventory(engine.fetch_full_ap_list(), flash_check)
 
 
-def _narrowed(engine, rows: list[Any], naming: ApNaming) -> tuple[list[Any], str]:
+def _narrowed(engine: Any, rows: list[Any], naming: ApNaming) -> tuple[list[Any], str]:
     """Narrow the inventory as the host does: (rows, what was selected, in words)."""
     if naming.site_tag is not None:
         chosen, total = engine.filter_by_site_tag(rows, naming.site_tag)
@@ -80,7 +80,7 @@ def _listed(naming: ApNaming, confd: Path) -> tuple[list[ap_sources.ListedAp], s
 
 
 def choose_aps(
-    module,
+    module: Any,
     engine_of: Callable[[], Any],
     naming: ApNaming,
     flash_check: bool,

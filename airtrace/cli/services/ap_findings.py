@@ -10,6 +10,7 @@ from __future__ import annotations
 
 import os
 from collections.abc import Callable
+from typing import Any
 
 from airtrace.errors import UserError
 
@@ -42,7 +43,7 @@ def _utf8_name(name: str) -> bool:
 
 
 def results_from_logs(
-    folder: str, analysis, skipped: Callable[[str], None]
+    folder: str, analysis: Any, skipped: Callable[[str], None]
 ) -> tuple[RunInfo, list[ApRecord]]:
     """The AP records of a folder without results.json: one per ".log" file that holds an AP's
     run header (the analysis's own reports and other logs are not APs). A folder without any
@@ -81,7 +82,7 @@ def results_from_logs(
     return run, records
 
 
-def flash_state(analysis, path: str) -> dict[str, object]:
+def flash_state(analysis: Any, path: str) -> dict[str, object]:
     """The analysis's reading of one AP log; None for what the log does not hold."""
     signature, _ = analysis.ap_model_from_log(path)
     primary, primary_buggy = analysis.primary_version_check(path)

@@ -16,6 +16,8 @@ import difflib
 import re
 import tempfile
 from pathlib import Path
+from types import ModuleType
+from typing import Any
 
 from airtrace.errors import UserError
 
@@ -33,7 +35,7 @@ HOST_NAME = re.compile(
 IN_AP_COMMANDS = {("FTP", "ftp_addr"), ("FTP", "ftp_path"), ("FTP", "ftp_user")}
 
 
-def load_copy(module, data: bytes):
+def load_copy(module: ModuleType, data: bytes) -> Any:
     """The engine's store read from a copy of a file's bytes, in a scratch folder."""
     with tempfile.TemporaryDirectory() as scratch:
         path = Path(scratch) / "config.ini"
@@ -53,7 +55,9 @@ def _known_settings() -> dict[str, tuple[str, ...]]:
 KNOWN_SETTINGS = _known_settings()
 
 
-def engine_placement(module, names: list, legacy: bool) -> dict:
+def engine_placement(
+    module: ModuleType, names: list[Any], legacy: bool
+) -> dict[Any, tuple[str, str] | None]:
     """Where the engine's store puts each setting of a file: name -> (section, key), or None.
 
     `names` are the keys of a legacy flat file, or the (section, key) pairs of an INI file.
@@ -103,7 +107,7 @@ def _near(word: str, choices: list[str], fold: bool = False) -> str:
     return f" (did you mean {close[0]}?)" if close else ""
 
 
-def value_problem(module, section: str, key: str, value: str) -> str | None:
+def value_problem(module: ModuleType, section: str, key: str, value: str) -> str | None:
     """Why `value` cannot be stored under section/key, or None when it can."""
     if not _has_utf8_form(value):  # bytes of the command line that were not UTF-8
         return "bytes that are not UTF-8 text are not allowed"
@@ -135,7 +139,7 @@ def value_problem(module, section: str, key: str, value: str) -> str | None:
     return None
 
 
-def _secret_problem(module, value: str) -> str | None:
+def _secret_problem(module: ModuleType, value: str) -> str | None:
     if not value:
         return "a secret cannot be empty"
     # The store keeps such a value as if it were already scrambled, so it would be read back

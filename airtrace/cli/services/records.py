@@ -21,7 +21,7 @@ from airtrace.workspace.atomic_files import replace_file
 from .safe_text import for_spreadsheet
 
 
-def document(run: Mapping[str, object], aps: Iterable[Mapping[str, object]]) -> dict:
+def document(run: Mapping[str, object], aps: Iterable[Mapping[str, object]]) -> dict[str, object]:
     return {"run": dict(run), "aps": [dict(ap) for ap in aps]}
 
 
@@ -53,25 +53,25 @@ def _cell(value: object) -> str:
     return for_spreadsheet(str(value))
 
 
-def write_text(path: str | os.PathLike, text: str) -> Path:
+def write_text(path: str | os.PathLike[str], text: str) -> Path:
     """Write `text` (UTF-8, line ends as given) to `path` in one step, creating its folder; the
     file gets the usual permissions of a new file (the umask decides who may read it)."""
     Path(path).parent.mkdir(parents=True, exist_ok=True)
     return replace_file(path, text.encode("utf-8"))
 
 
-def write_json(path: str | os.PathLike, doc: Mapping[str, object]) -> Path:
+def write_json(path: str | os.PathLike[str], doc: Mapping[str, object]) -> Path:
     """A JSON file for programs: device text kept exact."""
     return write_text(path, json_text(doc, ascii_only=False))
 
 
 def write_csv(
-    path: str | os.PathLike, records: Iterable[Mapping[str, object]], fields: Sequence[str]
+    path: str | os.PathLike[str], records: Iterable[Mapping[str, object]], fields: Sequence[str]
 ) -> Path:
     """A CSV file of `records` (see csv_text); returns the path."""
     return write_text(path, csv_text(records, list(fields)))
 
 
-def write_lines(path: str | os.PathLike, lines: Iterable[str]) -> Path:
+def write_lines(path: str | os.PathLike[str], lines: Iterable[str]) -> Path:
     """A file of one line per item, each ending in a line break."""
     return write_text(path, "".join(f"{line}\n" for line in lines))

@@ -11,8 +11,9 @@ from __future__ import annotations
 import threading
 import time
 from collections import deque
-from collections.abc import Callable
+from collections.abc import Callable, Sequence
 from dataclasses import dataclass
+from typing import Any
 
 from .engine_facts import AP_STARTING, succeeded
 from .evidence import COMMAND_REJECTED
@@ -57,7 +58,7 @@ class RunStatus:
 
     def __init__(
         self,
-        rows,
+        rows: Sequence[Any],
         reason_of: Callable[[str, str], str] | None = None,
         rejected_in: Callable[[int], str] | None = None,
     ) -> None:
@@ -82,7 +83,7 @@ class RunStatus:
     def on_progress(self, percent: int) -> None:
         self.percent = percent
 
-    def on_ap_update(self, position, ip, model, status, name) -> ApResult:
+    def on_ap_update(self, position: int, ip: str, model: str, status: str, name: str) -> ApResult:
         # The reason is taken now, while the AP's session is still as the poll left it.
         reason = self._reason_of(str(ip), str(status))
         rejected = self._rejected_in(int(position)) if not reason else ""

@@ -15,6 +15,7 @@ import contextlib
 import re
 from collections.abc import Iterator
 from pathlib import Path
+from typing import Any
 
 from airtrace.errors import UserError
 
@@ -52,7 +53,7 @@ def lists_kept_on_failure(confd: Path) -> Iterator[None]:
         raise
 
 
-def require_inventory(rows: list, narrowed: bool) -> list:
+def require_inventory(rows: list[Any], narrowed: bool) -> list[Any]:
     """The controller's AP list unchanged when it has APs; an error otherwise."""
     if not rows:
         which = "APs of the flash check's models" if narrowed else "APs"
@@ -60,7 +61,7 @@ def require_inventory(rows: list, narrowed: bool) -> list:
     return rows
 
 
-def require_selection(rows: list, summary: str) -> tuple[list, str]:
+def require_selection(rows: list[Any], summary: str) -> tuple[list[Any], str]:
     """(rows, summary) unchanged when rows were chosen; an error before any list is written."""
     if not rows:
         raise UserError(f"no AP selected ({summary}); no list file was changed")

@@ -16,6 +16,7 @@ import shutil
 import tempfile
 from collections.abc import Callable, Sequence
 from dataclasses import asdict, dataclass, field
+from typing import Any
 
 from airtrace.workspace.atomic_files import open_for_append
 
@@ -52,7 +53,9 @@ def report_path(folder: str) -> str:
     return os.path.join(folder, f"{REPORT_PREFIX}{name}.log")
 
 
-def decide(folder: str, records: Sequence[ApRecord], analyze: Analyze, analysis) -> FlashVerdicts:
+def decide(
+    folder: str, records: Sequence[ApRecord], analyze: Analyze, analysis: Any
+) -> FlashVerdicts:
     """Set `group` (and, for an AP that is not checked, `reason` when the poll gave none) of
     every record, and `log` where a log moved aside; analyse the logs that hold the evidence.
 
@@ -113,7 +116,9 @@ def _set_aside(folder: str, log: str, sharing: list[ApRecord]) -> None:
         record.log = aside
 
 
-def _analyse(folder: str, evidence: dict[str, list[ApRecord]], analyze: Analyze, analysis) -> str:
+def _analyse(
+    folder: str, evidence: dict[str, list[ApRecord]], analyze: Analyze, analysis: Any
+) -> str:
     """Run the analysis on the evidence logs alone and give each of their APs its group; the
     text report lands in the run folder. Returns the report's path.
 

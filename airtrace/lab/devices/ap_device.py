@@ -7,6 +7,9 @@ transfers, settings and confirmed commands need privileged mode.
 
 from __future__ import annotations
 
+from collections.abc import Callable
+from typing import Any
+
 from ..fleet.lab_setup import LabSetup
 from ..fleet.profiles import ApProfile, Fleet
 from . import ap_outputs as out
@@ -17,7 +20,7 @@ from .shared_commands import LEAVE, TERMINAL, YES, reload
 from .transfers import archive_download, copy
 
 
-def _show(render) -> Reply:
+def _show(render: Callable[[Any], str]) -> Reply:
     return Reply(lambda console, _argument: render(console.profile))
 
 

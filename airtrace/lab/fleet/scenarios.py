@@ -11,6 +11,7 @@ from __future__ import annotations
 import random
 from collections.abc import Callable
 from dataclasses import dataclass
+from typing import Any
 
 from . import catalogue as cat
 from .faults import CLOSED_PORT, REFUSED_LOGIN, Fault
@@ -31,7 +32,7 @@ class Scenario:
     name: str
     group: int | None  # the recovery group every state of this family falls in
     weight: int
-    draw: Callable[[random.Random], dict]
+    draw: Callable[[random.Random], dict[str, Any]]
 
 
 def _one_bad(rng: random.Random) -> tuple[str, ...]:
@@ -39,7 +40,7 @@ def _one_bad(rng: random.Random) -> tuple[str, ...]:
     return tuple("Bad" if i == bad else "Good" for i in range(len(GOOD)))
 
 
-def _state(rng: random.Random, **fixed) -> dict:
+def _state(rng: random.Random, **fixed: Any) -> dict[str, Any]:
     """A state with every field not given drawn freely (those choices never change the group)."""
     state = {
         "model": rng.choice(cat.FLASH_ALLOWED_MODELS),

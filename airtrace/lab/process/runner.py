@@ -39,7 +39,7 @@ class Lab:
     def __init__(self, setup: LabSetup, fleet: Fleet) -> None:
         self.setup = setup
         self.fleet = fleet
-        self._process: subprocess.Popen | None = None
+        self._process: subprocess.Popen[str] | None = None
         self._thread_stop: Callable[[], None] | None = None
 
     @property

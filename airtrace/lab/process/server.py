@@ -15,6 +15,7 @@ import sys
 import traceback
 import warnings
 from collections.abc import Callable
+from typing import Any
 
 with warnings.catch_warnings():
     warnings.simplefilter("ignore")  # asyncssh still names DSA keys, which cryptography deprecates
@@ -49,8 +50,8 @@ class DeviceServer(asyncssh.SSHServer):
         return self._device.login_ok(username, password)
 
 
-def shell_for(device: Device) -> Callable[[asyncssh.SSHServerProcess], object]:
-    async def shell(process: asyncssh.SSHServerProcess) -> None:
+def shell_for(device: Device) -> Callable[[asyncssh.SSHServerProcess[bytes]], object]:
+    async def shell(process: asyncssh.SSHServerProcess[bytes]) -> None:
         def hang_up() -> None:
             with contextlib.suppress(OSError):
                 process.exit(0)
@@ -108,12 +109,12 @@ async def _listen(device: Device) -> Listener:
     return Listener(acceptor.close)
 
 
-async def _listen_greeting_late(device: Device, delay: float, kwargs: dict) -> Listener:
+async def _listen_greeting_late(device: Device, delay: float, kwargs: dict[str, Any]) -> Listener:
     """A listener whose SSH server sends its version line `delay` seconds after the TCP accept."""
     sock = socket.create_server((device.ip, SSH_PORT), backlog=BACKLOG)
     sock.setblocking(False)
     loop = asyncio.get_running_loop()
-    pending: set[asyncio.Task] = set()
+    pending: set[asyncio.Task[None]] = set()
 
     async def greet(conn: socket.socket) -> None:
         await asyncio.sleep(delay)

@@ -99,7 +99,7 @@ def test_a_pattern_of_many_wildcards_is_answered_at_once():
     # Tried as a regular expression, this line took minutes per device name (the stars can
     # split the name in billions of ways); run apart so that a hang fails within the bound.
     pattern = "*?" * 20 + "b"
-    check = "from airtrace.cli.known_hosts_format import names_host as n; "
+    check = f"from {names_host.__module__} import names_host as n; "
     check += f"print(n({pattern!r}, 'a' * 40), n({pattern!r}, 'a' * 40 + 'b'))"
     done = subprocess.run(
         [sys.executable, "-c", check], capture_output=True, text=True, timeout=60, check=True

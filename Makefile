@@ -84,7 +84,7 @@ TEST_WORKERS ?= 4
 # through gcovr), of airtrace/ by pytest (in the processes the tests start too).
 test: install test-system-packages native-test
 	$(VENV)/bin/gcovr --root . --filter 'engine/' --filter 'flashcheck/' --filter 'pyexact/' \
-		--txt-summary --txt /dev/null $(NATIVE_BUILD)
+		--txt-summary --txt $(NATIVE_BUILD)/coverage.txt $(NATIVE_BUILD)
 	$(VPY) -m pytest -n $(TEST_WORKERS) --dist worksteal --cov --cov-report=term
 
 

@@ -79,7 +79,7 @@ class Launch:
         except Exception as error:
             if self.debug:
                 raise
-            say(f"unexpected {type(error).__name__}: {str(error)} (--debug shows the traceback)")
+            say(f"unexpected {type(error).__name__}: {error} (--debug shows the traceback)")
             return ExitCode.USAGE_ERROR
 
 

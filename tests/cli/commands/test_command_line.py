@@ -12,6 +12,7 @@ from tests.airtrace_runner import airtrace
 
 NOT_WITH = "not allowed with argument"
 USAGE_ERRORS = [
+    ([], "Missing command"),
     (["poll", "--no-such-option"], "No such option '--no-such-option'"),
     (["poll"], "Missing option '--commands'"),
     (["no-such-command"], "No such command 'no-such-command'"),
@@ -26,7 +27,9 @@ USAGE_ERRORS = [
 ]  # fmt: skip
 
 
-@pytest.mark.parametrize(("args", "message"), USAGE_ERRORS, ids=lambda v: " ".join(v)[:40])
+@pytest.mark.parametrize(
+    ("args", "message"), USAGE_ERRORS, ids=lambda v: " ".join(v)[:40] or "none"
+)
 def test_usage_errors_end_with_exit_code_2_before_anything_runs(tmp_path, capsys, args, message):
     assert main(["--workdir", str(tmp_path), *args]) == 2
     said = capsys.readouterr()

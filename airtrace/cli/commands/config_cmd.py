@@ -11,7 +11,9 @@ from __future__ import annotations
 import getpass
 import sys
 from pathlib import Path
+from typing import Any
 
+import click
 from rich.table import Table
 
 from airtrace.errors import UserError
@@ -31,12 +33,19 @@ from ..services.config_schema import (
     value_problem,
 )
 from ..services.engine_facts import is_secret
+from .exit_codes import ExitCode
+from .launch import with_context
 
 MASK = "********"
 BACKUP_NAME = "config.ini.bak"
 
 
-def _store(ctx: Context):
+@click.group("config", help="show or change the settings")
+def config() -> None:
+    pass
+
+
+def _store(ctx: Context) -> Any:
     path = ctx.config_path()
     with named_config_errors(path):
         return ctx.module.IniStore(str(path))
@@ -46,7 +55,9 @@ def _shown(key: str, value: str) -> str:
     return (MASK if value else "") if is_secret(key) else value
 
 
-def show(ctx: Context, _args) -> int:
+@config.command("show", help="the settings, secrets masked")
+@with_context
+def show(ctx: Context) -> ExitCode:
     store = _store(ctx)
     table = Table(title=str(ctx.config_path()), show_edge=False, header_style="bold")
     for column in ("section", "key", "value"):
@@ -63,7 +74,7 @@ def show(ctx: Context, _args) -> int:
     ]
     if missing:
         ctx.console.print(f"not set yet: {', '.join(missing)}", markup=False, highlight=False)
-    return 0
+    return ExitCode.SUCCEEDED
 
 
 def _read_secret(prompt: str) -> str:
@@ -73,19 +84,26 @@ def _read_secret(prompt: str) -> str:
     return line.rstrip("\r\n")
 
 
-def set_value(ctx: Context, args) -> int:
-    section, key = check_name(KNOWN_SETTINGS, args.section, args.key)
+@config.command(
+    "set",
+    short_help="set one value (secrets are read without echo)",
+    help="set one value (secrets are read without echo); VALUE is not for secrets",
+)
+@click.argument("section")
+@click.argument("key")
+@click.argument("value", required=False)
+@with_context
+def set_value(ctx: Context, section: str, key: str, value: str | None) -> ExitCode:
+    section, key = check_name(KNOWN_SETTINGS, section, key)
     if is_secret(key):
-        if args.value is not None:
+        if value is not None:
             raise UserError(
                 f"{key} is a secret: it is read from a prompt or standard input, "
                 "never from the command line"
             )
         value = _read_secret(f"{section} {key}: ")
-    elif args.value is None:
+    elif value is None:
         raise UserError(f"give a value for {key}")
-    else:
-        value = args.value
     problem = value_problem(ctx.module, section, key, value)
     if problem:
         raise UserError(f"{section} {key} not set: {problem}")
@@ -93,10 +111,12 @@ def set_value(ctx: Context, args) -> int:
     store.set(section, key, value)
     store.save()
     ctx.console.print(f"{section} {key} = {_shown(key, value)}", markup=False)
-    return 0
+    return ExitCode.SUCCEEDED
 
 
-def _settings_of(ctx: Context, source: Path) -> tuple[dict, list[str], list[str]]:
+def _settings_of(
+    ctx: Context, source: Path
+) -> tuple[dict[tuple[str, str], str], list[str], list[str]]:
     """What a file holds, read as the engine reads it: ({(section, key): value} of the settings
     the engine knows and the file gives a value, names of unknown settings, names of empty ones)."""
     data = source.read_bytes()
@@ -108,7 +128,8 @@ def _settings_of(ctx: Context, source: Path) -> tuple[dict, list[str], list[str]
     placement = engine_placement(ctx.module, names, legacy)
     known = KNOWN_SETTINGS
     settings: dict[tuple[str, str], str] = {}
-    unknown, empty = [], []
+    unknown: list[str] = []
+    empty: list[str] = []
     for name, place in placement.items():
         shown = name if legacy else " ".join(name)
         if place is None or place[1] not in known.get(place[0], ()):
@@ -120,8 +141,11 @@ def _settings_of(ctx: Context, source: Path) -> tuple[dict, list[str], list[str]
     return settings, unknown, empty
 
 
-def import_file(ctx: Context, args) -> int:
-    source = Path(args.file)
+@config.command("import", help="import a legacy flat file or an INI file")
+@click.argument("file")
+@with_context
+def import_file(ctx: Context, file: str) -> ExitCode:
+    source = Path(file)
     if source.is_dir():
         raise UserError(f"{source} is a folder, not a settings file")
     if not source.is_file():
@@ -162,4 +186,4 @@ def import_file(ctx: Context, args) -> int:
         markup=False,
         highlight=False,
     )
-    return 0
+    return ExitCode.SUCCEEDED

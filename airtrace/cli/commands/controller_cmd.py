@@ -3,18 +3,27 @@ select`."""
 
 from __future__ import annotations
 
+from collections.abc import Iterable
+from pathlib import Path
+from typing import Any
+
+import click
 from rich.table import Table
 
 from ..host.context import Context
 from ..presentation.output import emit, row_record
 from ..services import ap_logs
-from ..services.ap_choice import ApNaming, choose_aps, fetch_inventory
+from ..services.ap_choice import choose_aps, fetch_inventory
 from ..services.command_lists import read_command_file
-from . import exit_codes
-from .site_tags import list_tags
+from . import site_tags
+from .exit_codes import ExitCode
+from .launch import with_context
+from .options import by_tag_or_model, csv_option, json_option, naming, one_way, output_choice
+
+FLASH_CHECK_HELP = "only flash-check models"
 
 
-def rows_table(rows, title: str) -> Table:
+def rows_table(rows: Iterable[Any], title: str) -> Table:
     table = Table(title=title, show_edge=False, header_style="bold")
     for column in ("#", "AP", "address", "model", "site tag"):
         table.add_column(column, overflow="fold")
@@ -23,8 +32,16 @@ def rows_table(rows, title: str) -> Table:
     return table
 
 
-def wlc_run(ctx: Context, args) -> int:
-    commands = read_command_file(args.commands_file)
+@click.group("wlc", help="controller commands")
+def wlc() -> None:
+    pass
+
+
+@wlc.command("run", help="run the commands of a file on the controller")
+@click.argument("commands_file")
+@with_context
+def wlc_run(ctx: Context, commands_file: str) -> ExitCode:
+    commands = read_command_file(commands_file)
     engine = ctx.engine
     engine.progress_cb = lambda pct: ctx.console.print(f"  {pct:>3}%", highlight=False)
     path = engine.run_wlc_cmds(commands)
@@ -35,44 +52,61 @@ def wlc_run(ctx: Context, args) -> int:
         ctx.console.print(
             f"rejected by the controller: {command}: {line}", markup=False, style="red"
         )
-    return exit_codes.APS_NOT_ALL_SUCCEEDED if rejected else exit_codes.SUCCEEDED
+    return ExitCode.APS_NOT_ALL_SUCCEEDED if rejected else ExitCode.SUCCEEDED
 
 
-def naming_of(args) -> ApNaming:
-    """How a command's options named the APs."""
-    return ApNaming(
-        retry=getattr(args, "retry", None),
-        from_list=getattr(args, "from_list", None),
-        names=getattr(args, "ap", None) or (),
-        site_tag=getattr(args, "site_tag", None),
-        model_group=getattr(args, "model_group", None),
-    )
-
-
-def inventory(ctx: Context, args) -> int:
-    rows = fetch_inventory(ctx.module, lambda: ctx.engine, args.flash_check)
-    title = "APs of the flash check" if args.flash_check else "APs of the controller"
+@click.command("inventory", help="fetch the controller's AP list")
+@click.option("--flash-check", is_flag=True, help=FLASH_CHECK_HELP)
+@json_option
+@csv_option
+@with_context
+def inventory(ctx: Context, flash_check: bool, json: bool, csv: Path | None) -> ExitCode:
+    rows = fetch_inventory(ctx.module, lambda: ctx.engine, flash_check)
+    title = "APs of the flash check" if flash_check else "APs of the controller"
     ctx.console.print(rows_table(rows, title))
     saved = f"{ctx.module.CONFD}/ap_ip_list_all.txt"
     ctx.console.print(f"{len(rows)} APs; list saved in {saved}", markup=False)
     emit(
         ctx,
-        args,
+        output_choice(json, csv),
         _run_facts(ctx, "inventory", saved, f"all {len(rows)} APs"),
         map(row_record, rows),
     )
-    return 0
+    return ExitCode.SUCCEEDED
 
 
-def select(ctx: Context, args) -> int:
-    if args.list_tags:
-        return list_tags(ctx, args)
-    chosen = choose_aps(ctx.module, lambda: ctx.engine, naming_of(args), args.flash_check)
+@click.command("select", help="write the list of APs to work on")
+@click.option("--flash-check", is_flag=True, help=FLASH_CHECK_HELP)
+@by_tag_or_model
+@click.option(
+    "--list-tags",
+    is_flag=True,
+    callback=one_way,
+    help="list the controller's site tags instead",
+)
+@json_option
+@with_context
+def select(
+    ctx: Context,
+    flash_check: bool,
+    site_tag: str | None,
+    model_group: str | None,
+    list_tags: bool,
+    json: bool,
+) -> ExitCode:
+    if list_tags:
+        return site_tags.list_tags(ctx)
+    chosen = choose_aps(ctx.module, lambda: ctx.engine, naming(site_tag, model_group), flash_check)
     path, summary = chosen.list_file, chosen.selection
     ctx.console.print(rows_table(chosen.rows, "selected APs"))
     ctx.console.print(f"{summary}; list written to {path}", markup=False)
-    emit(ctx, args, _run_facts(ctx, "select", path, summary), map(row_record, chosen.rows))
-    return 0
+    emit(
+        ctx,
+        output_choice(json),
+        _run_facts(ctx, "select", path, summary),
+        map(row_record, chosen.rows),
+    )
+    return ExitCode.SUCCEEDED
 
 
 def _run_facts(ctx: Context, command: str, list_file: str, selection: str) -> dict[str, str]:

@@ -10,11 +10,31 @@ from __future__ import annotations
 from datetime import datetime
 from pathlib import Path
 
+import click
+
 from ..host.context import Context
-from .poll_cmd import flash_check
+from .exit_codes import ExitCode
+from .launch import with_context
+from .options import by_tag_or_model, json_option, naming
+from .poll_cmd import POLLING_EPILOG, flash_check, flash_check_options
 
 
-def demo(ctx: Context, args) -> int:
+@click.command(
+    "demo", help="the flash check against the built-in device lab", epilog=POLLING_EPILOG
+)
+@flash_check_options
+@by_tag_or_model
+@json_option
+@with_context
+def demo(
+    ctx: Context,
+    commands: str | None,
+    device: str,
+    allow_partial: bool,
+    site_tag: str | None,
+    model_group: str | None,
+    json: bool,
+) -> ExitCode:
     from airtrace.lab.fleet.scenarios import demo_setup
     from airtrace.lab.process.config_ini import write_config_ini
     from airtrace.lab.process.netns import enter_private_netns
@@ -39,7 +59,8 @@ def demo(ctx: Context, args) -> int:
             markup=False,
             highlight=False,
         )
-        return flash_check(run, args)
+        named = naming(site_tag, model_group)
+        return flash_check(run, commands, device, allow_partial, named, json)
 
 
 def _relative(path: Path) -> str:

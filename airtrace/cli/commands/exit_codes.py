@@ -4,31 +4,37 @@ table."""
 from __future__ import annotations
 
 import textwrap
+from enum import IntEnum
 
-SUCCEEDED = 0
-EXPECTED_FAILURE = 1
-USAGE_ERROR = 2
-APS_NOT_ALL_SUCCEEDED = 3
-INTERRUPTED = 130
+
+class ExitCode(IntEnum):
+    """What every command returns; `airtrace.cli:main` hands it to the shell."""
+
+    SUCCEEDED = 0
+    EXPECTED_FAILURE = 1
+    USAGE_ERROR = 2
+    APS_NOT_ALL_SUCCEEDED = 3
+    INTERRUPTED = 130
+
 
 TABLE = (
-    (SUCCEEDED, "done; for a command that polls: every AP succeeded"),
+    (ExitCode.SUCCEEDED, "done; for a command that polls: every AP succeeded"),
     (
-        EXPECTED_FAILURE,
+        ExitCode.EXPECTED_FAILURE,
         "an expected failure, told in one line (a missing setting, an unreachable controller, "
         "a list or name that gives no AP, a folder without logs)",
     ),
     (
-        USAGE_ERROR,
+        ExitCode.USAGE_ERROR,
         "a usage error (an unknown option, a missing argument, a flash-check command list "
         "without the analysis's commands) or an unexpected error",
     ),
     (
-        APS_NOT_ALL_SUCCEEDED,
+        ExitCode.APS_NOT_ALL_SUCCEEDED,
         "the run finished, but some APs failed (a refused command included), were not polled or "
         "were not checked; `wlc run`: the controller refused a command",
     ),
-    (INTERRUPTED, "interrupted (Ctrl-C); the results files hold what had finished"),
+    (ExitCode.INTERRUPTED, "interrupted (Ctrl-C); the results files hold what had finished"),
 )
 
 

@@ -8,7 +8,9 @@ folder: written when the poller returns, and also when Ctrl-C or an error ends t
 from __future__ import annotations
 
 import os
+from collections.abc import Callable, Sequence
 from dataclasses import dataclass
+from typing import Any
 
 from rich.table import Table
 
@@ -20,7 +22,7 @@ from ..services.engine_facts import succeeded
 from ..services.evidence import rejection_detail
 from ..services.results import FAILED, NOT_POLLED, OK, ApRecord, RunInfo, now_iso, write_results
 from ..services.run_status import RunStatus
-from . import exit_codes
+from .exit_codes import ExitCode
 
 
 @dataclass
@@ -41,7 +43,7 @@ class PollRun:
         left = "; APs still waiting on a device were left behind"
         left = "" if self.interrupted.finished else left
         ctx.console.print(f"interrupted: the engine was shut down{left}", style="yellow")
-        hard_exit(exit_codes.INTERRUPTED)
+        hard_exit(ExitCode.INTERRUPTED)
 
 
 def _reason_of(ctx: Context, ip: str, status: str) -> str:
@@ -61,7 +63,9 @@ def _log_name(ctx: Context, folder: str, device: str, name: str) -> str:
     return file_name if os.path.isfile(os.path.join(folder, file_name)) else ""
 
 
-def _rejected_in(ctx: Context, folder: str, device: str, rows):
+def _rejected_in(
+    ctx: Context, folder: str, device: str, rows: Sequence[Any]
+) -> Callable[[int], str]:
     """For a poll the engine reports as a success: the commands its device refused, read from
     the AP's last run record in its log."""
 
@@ -111,7 +115,14 @@ def save(ctx: Context, run: RunInfo, records: list[ApRecord]) -> None:
     write_results(run.folder, run, records)
 
 
-def run_poll(ctx: Context, rows, selection: str, device: str, commands, mode: str) -> PollRun:
+def run_poll(
+    ctx: Context,
+    rows: list[Any],
+    selection: str,
+    device: str,
+    commands: list[str],
+    mode: str,
+) -> PollRun:
     """Poll `rows`, show it live, write the results files; Ctrl-C shuts the engine down, writes
     what finished and leaves with exit code 130."""
     engine = ctx.engine
@@ -137,7 +148,7 @@ def run_poll(ctx: Context, rows, selection: str, device: str, commands, mode: st
         status.on_log(line)
         sink(line)
 
-    def on_update(*values) -> None:
+    def on_update(*values: Any) -> None:
         result = display.ap_update(*values)
         if not result.succeeded:  # the full text for the log, the short one for the screen
             sink(f"[RESULT] {result.name} {result.ip} {result.reason}: {result.detail}")

@@ -16,6 +16,7 @@ from rich.table import Table
 from airtrace.errors import UserError
 
 from ..host.context import Context
+from .exit_codes import ExitCode
 
 MAC = re.compile(r"^[0-9a-fA-F]{4}\.[0-9a-fA-F]{4}\.[0-9a-fA-F]{4}$")
 SITE_COLUMN = "Site Tag Name"
@@ -42,7 +43,7 @@ def site_tag_counts(output: str) -> Counter[str]:
     return counts
 
 
-def list_tags(ctx: Context, _args) -> int:
+def list_tags(ctx: Context) -> ExitCode:
     session = ctx.engine._wlc_connect()
     try:
         output = session.send_command("show ap tag summary", read_timeout=180)
@@ -57,4 +58,4 @@ def list_tags(ctx: Context, _args) -> int:
     for tag, count in counts.items():
         table.add_row(tag, str(count))
     ctx.console.print(table)
-    return 0
+    return ExitCode.SUCCEEDED

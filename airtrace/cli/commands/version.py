@@ -6,17 +6,20 @@ distribution that installed them), netmiko and Python: the lines a bug report ne
 
 from __future__ import annotations
 
-import argparse
 import platform
 import sys
 import tempfile
+from collections.abc import Callable
 from pathlib import Path
+from types import ModuleType
+
+import click
 
 from ..host.engine_loading import LogSink, load_analysis, load_engine
 from ..services.installation import distribution_version, package_version
 
 
-def _module_version(load) -> str:
+def _module_version(load: Callable[[], ModuleType]) -> str:
     try:
         module = load()
     except ImportError as error:
@@ -24,14 +27,15 @@ def _module_version(load) -> str:
     return str(getattr(module, "__version__", None) or package_version())
 
 
-def _load_engine_in_scratch():
+def _load_engine_in_scratch() -> ModuleType:
     # Importing the engine settles its base folder and creates confd/ and data/ there, and prints
     # its banner: both go to a scratch folder, so asking for the version leaves nothing behind.
     if "SweepCore" in sys.modules:
         return sys.modules["SweepCore"]
     with tempfile.TemporaryDirectory(prefix="airtrace-version-") as scratch:
         base = Path(scratch)
-        return load_engine(base, LogSink(base / "import.log"))
+        engine: ModuleType = load_engine(base, LogSink(base / "import.log"))
+        return engine
 
 
 def version_lines() -> list[str]:
@@ -44,12 +48,8 @@ def version_lines() -> list[str]:
     ]
 
 
-class VersionAction(argparse.Action):
+def show_version(ctx: click.Context, _param: click.Parameter, asked: bool) -> None:
     """`--version`: computed only when asked for, since it imports the modules."""
-
-    def __init__(self, option_strings, dest=argparse.SUPPRESS, **kwargs) -> None:
-        super().__init__(option_strings, dest=dest, nargs=0, **kwargs)
-
-    def __call__(self, parser, namespace, values, option_string=None) -> None:
+    if asked and not ctx.resilient_parsing:
         print("\n".join(version_lines()))
-        parser.exit()
+        ctx.exit()

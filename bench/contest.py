@@ -70,4 +70,4 @@ class Contest:
 
 def ratio_line(label: str, ratio: float, target: str, held: bool) -> str:
     """One line with a ratio, the target it is held to, and whether it held."""
-    return f"{label:<26}{ratio:9.2f} x   (target {target}: {'met' if held else 'NOT MET'})"
+    return f"{label:<27} {ratio:8.2f} x   (target {target}: {'met' if held else 'NOT MET'})"

@@ -88,12 +88,14 @@ def test_controller_failures(lab_factory, lab_engine):
         engine.filter_by_site_tag([], "any")
 
 
-# Every AP greets late, so at any moment of the run some polls are logging in.
+# Every AP greets late, so at any moment of the run some polls are logging in, for much longer
+# than shutdown takes (half the engine's banner timeout of 30 s).
 LATE_GREETING_APS = 60
+LATE_GREETING_SECONDS = 15.0
 
 
 def test_shutdown_does_not_wait_for_polls_under_way(lab_factory, lab_engine):
-    late = Fault(f.SLOW_BANNER)
+    late = Fault(f.SLOW_BANNER, seconds=LATE_GREETING_SECONDS)
     lab = lab_factory(
         LabSetup(
             aps=LATE_GREETING_APS, seed=8, faults=dict.fromkeys(range(LATE_GREETING_APS), late)
@@ -112,7 +114,9 @@ def test_shutdown_does_not_wait_for_polls_under_way(lab_factory, lab_engine):
         # The first wave is done and its workers have taken the next APs, which are logging in.
         under_way = wait_for(lambda: len(recorder.updates) >= 5, limit=120, interval=0.1)
         started = set(connecting_ips(list(recorder.lines)))
+        called = time.monotonic()
         engine.shutdown()
+        took = time.monotonic() - called
         held_then = {session.host for session in list(engine._open_sessions)}
         poller.join(60)
         assert under_way, "fewer than 5 APs were done within 120 s"
@@ -124,7 +128,10 @@ def test_shutdown_does_not_wait_for_polls_under_way(lab_factory, lab_engine):
             sessions = list(engine._open_sessions)
             return [s for s in sessions if s.host in started - held_then and s.is_alive()]
 
-        assert wait_for(held_since, limit=60), "every poll under way ended before shutdown returned"
+        assert wait_for(held_since, limit=60), (
+            f"of {len(started)} polls begun, {len(started - held_then)} were not logged in when "
+            f"shutdown returned after {took:.1f} s; none of them logged in after it"
+        )
         results = outcome["results"]
         assert len(results) == len(rows)
         assert any(status == "" for _, _, status in results)  # results left unhandled

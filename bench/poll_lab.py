@@ -2,19 +2,24 @@
 
 The engine's run_ap_poller is timed against a baseline that does the same session steps and
 commands with plain netmiko sessions on a ThreadPoolExecutor of the same size, writing one log
-file per AP: the least a user could write. Both runs poll the same lab in the same process; the
-figure is their ratio (target: at most 1.10). The lab's own CPU seconds during each run are
-printed beside it, to show where the time goes.
+file per AP: the least a user could write. Both poll the same lab in the same process, taking
+turns over --rounds rounds in both orders (baseline first in the first round unless
+--engine-first); the figure is the ratio of their median wall times (target: at most 1.10). The
+lab's own CPU seconds and this process' during each run are printed beside it, to show where the
+time goes. Every AP of every run must succeed: the exit code is 1 when one did not.
 
-    python -m bench.poll_lab [--aps 500] [--engine-first]
+    python -m bench.poll_lab [--aps 500] [--rounds 4] [--engine-first]
 """
 
 from __future__ import annotations
 
 import argparse
+import contextlib
+import io
 import resource
+import statistics
+import sys
 import tempfile
-import time
 from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
@@ -27,12 +32,19 @@ from netmiko import ConnectHandler  # noqa: E402
 from airtrace.cli.host.engine_loading import LogSink, load_engine  # noqa: E402
 from airtrace.cli.services.command_lists import FLASH_CHECK_COMMANDS  # noqa: E402
 from airtrace.lab.process.config_ini import write_config_ini  # noqa: E402
+from bench.contest import Contest, ratio_line  # noqa: E402
 
 
 def baseline_poll(lab, rows, workers: int, out: Path, prefixes) -> list[str]:
     logins = lab.credentials
 
     def poll(row) -> str:
+        try:
+            return poll_one(row)
+        except Exception as error:  # one AP's failure is counted, as the engine counts it
+            return f"Fail: {error}"
+
+    def poll_one(row) -> str:
         conn = ConnectHandler(
             device_type="cisco_xe"
             if any(p in row.model.upper() for p in prefixes)
@@ -67,45 +79,74 @@ def cpu_seconds() -> float:
     return usage.ru_utime + usage.ru_stime
 
 
-def main() -> None:
+def with_cpu(lab, poll) -> tuple[list[str], float, float]:
+    """The statuses of one run, and the lab's and this process' CPU seconds during it."""
+    lab_before, client_before = lab.cpu_seconds(), cpu_seconds()
+    statuses = poll()
+    return statuses, lab.cpu_seconds() - lab_before, cpu_seconds() - client_before
+
+
+def main() -> int:
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--aps", type=int, default=500)
+    parser.add_argument("--rounds", type=int, default=4)
     parser.add_argument(
-        "--engine-first", action="store_true", help="time the engine before the baseline"
+        "--engine-first", action="store_true", help="the engine before the baseline in round 1"
     )
     args = parser.parse_args()
 
     base = Path(tempfile.mkdtemp(prefix="airtrace-bench-"))
     # As the command line loads it: base folder in `base`, the engine's prints in a log there.
     SweepCore = load_engine(base, LogSink(base / "engine.log"))
+    contest = Contest()
     with start_lab(LabSetup(aps=args.aps, seed=3)) as lab:
         write_config_ini(lab.config_values(), base)
-        engine = SweepCore.SweepCore(log_cb=lambda line: None)
-        rows = engine.fetch_full_ap_list()
+
+        def engine():  # a run folder of its own for each round, made before the clock starts
+            with contextlib.redirect_stdout(io.StringIO()):  # its folder lines, printed
+                return SweepCore.SweepCore(log_cb=lambda line: None)
+
+        rows = engine().fetch_full_ap_list()
         workers = SweepCore.compute_max_workers(len(rows))
-        figures = {}
-        order = ("engine", "baseline") if args.engine_first else ("baseline", "engine")
-        for name in order:
-            lab_before, client_before = lab.cpu_seconds(), cpu_seconds()
-            started = time.perf_counter()
-            if name == "engine":
-                results = engine.run_ap_poller(rows, "AP", list(FLASH_CHECK_COMMANDS))
-                statuses = [status for _, _, status in results]
-            else:
-                out = base / "baseline"
-                out.mkdir()
-                statuses = baseline_poll(lab, rows, workers, out, SweepCore.QCA_PREFIXES)
-            wall = time.perf_counter() - started
-            figures[name] = (wall, lab.cpu_seconds() - lab_before, cpu_seconds() - client_before)
+        engines = [engine() for _ in range(args.rounds)]
+
+        def engine_run() -> list[str]:
+            results = engines.pop().run_ap_poller(rows, "AP", list(FLASH_CHECK_COMMANDS))
+            return [status for _, _, status in results]
+
+        def baseline_run() -> list[str]:
+            out = Path(tempfile.mkdtemp(prefix="baseline-", dir=base))
+            return baseline_poll(lab, rows, workers, out, SweepCore.QCA_PREFIXES)
+
+        def show(number: int, name: str, wall: float, result) -> None:
+            statuses, lab_cpu, client_cpu = result
             ok = sum(s == "Success" for s in statuses)
             print(
-                f"{name:>8}: {len(rows)} APs, {workers} workers, {wall:6.1f} s wall, "
-                f"{ok} succeeded; lab CPU {figures[name][1]:5.1f} s, "
-                f"client CPU {figures[name][2]:5.1f} s"
+                f"round {number} {name:>8}: {len(rows)} APs, {workers} workers, {wall:6.1f} s "
+                f"wall, {ok} succeeded; lab CPU {lab_cpu:5.1f} s, client CPU {client_cpu:5.1f} s",
+                flush=True,
             )
-    ratio = figures["engine"][0] / figures["baseline"][0]
-    print(f"engine / baseline wall time: {ratio:.3f} (target <= 1.10)")
+            if ok != len(rows) or len(statuses) != len(rows):
+                contest.fail(f"round {number} {name}: {len(rows) - ok} of {len(rows)} APs failed")
+
+        contenders = {"engine": lambda: with_cpu(lab, engine_run)}
+        contenders["baseline"] = lambda: with_cpu(lab, baseline_run)
+        if not args.engine_first:
+            contenders = dict(reversed(contenders.items()))
+        contest.run(contenders, args.rounds, show=show)
+
+    engine_wall, baseline_wall = contest.median("engine"), contest.median("baseline")
+    for name in ("engine", "baseline"):
+        lab_cpu = statistics.median(r[1] for r in contest.results[name])
+        client_cpu = statistics.median(r[2] for r in contest.results[name])
+        print(
+            f"median of {args.rounds} {name:>8}: {contest.median(name):6.1f} s wall; "
+            f"lab CPU {lab_cpu:5.1f} s, client CPU {client_cpu:5.1f} s"
+        )
+    ratio = engine_wall / baseline_wall
+    print(ratio_line("engine / baseline wall time", ratio, "<= 1.10", ratio <= 1.10))
+    return contest.exit_code()
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

@@ -3,8 +3,9 @@ page of a 5000-AP run, against the page of a 40-AP run as the baseline.
 
 Each step is timed inside the browser from the action to the end of the next frame (style, layout
 and paint included): opening the page (navigation start to the first frame after the load event),
-a sort by AP name, a sort by verdict, the verdict filter and a search. The two pages alternate
-(40, 5000, 40, 5000, ...) and the medians are compared.
+a sort by AP name, a sort by verdict, the verdict filter and a search. The two pages take turns
+over the rounds in both orders (40, 5000; 5000, 40; ...) and the medians are compared; no target
+is set for the ratio.
 
     python -m bench.report_page [--aps 5000] [--rounds 5] [--width 1400]
 """
@@ -19,6 +20,7 @@ import tempfile
 from pathlib import Path
 
 from airtrace.cli.presentation.html_report import write_html_report
+from bench.contest import orders
 from bench.estate import estate_rows, estate_run
 
 BASELINE_APS = 40
@@ -109,9 +111,9 @@ def main() -> None:
     samples: dict[int, list[dict[str, float]]] = {aps: [] for aps in pages}
     driver = browser(args.width)
     try:
-        for round_number in range(1, args.rounds + 1):
-            for aps, page in pages.items():
-                times = measure(driver, page)
+        for round_number, order in enumerate(orders(list(pages), args.rounds), 1):
+            for aps in order:
+                times = measure(driver, pages[aps])
                 samples[aps].append(times)
                 shown = ", ".join(f"{name} {ms:.0f}" for name, ms in times.items())
                 print(f"round {round_number} {aps:>5} APs (ms): {shown}", flush=True)

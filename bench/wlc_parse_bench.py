@@ -1,15 +1,17 @@
 """WlcParse on a controller with 6000 APs against the same rules in plain Python.
 
 Run after a build: PYTHONPATH=build/dev .venv/bin/python -m bench.wlc_parse_bench
-Prints the time of each parser and its ratio to the plain Python baseline of the same run
-(target: at least 10 times faster).
+Each parser and its baseline take turns over rounds in both orders; prints their median times and
+the ratio to the plain Python baseline of the same run (target: at least 10 times faster). The
+parsers must give the baseline's results: the exit code is 1 when they do not.
 """
 
+import sys
 import tempfile
-import timeit
 from pathlib import Path
 
 from airtrace.cli.host.engine_loading import LogSink, load_engine
+from bench.contest import Contest, ratio_line
 from tests.oracles import wlc_parse_reference as ref
 
 AP_COUNT = 6000
@@ -48,21 +50,34 @@ def tag_summary(count):
     return "\r\n".join(lines) + "\r\n"
 
 
-def best_of(fn, repeat=7, number=5):
-    return min(timeit.repeat(fn, repeat=repeat, number=number)) / number
+ROUNDS = 7
+CALLS = 5  # a contender's turn: this many calls, timed together
 
 
-def main():
+def calls(fn):
+    def turn():
+        for _ in range(CALLS):
+            fn()
+
+    return turn
+
+
+def main() -> int:
     base = Path(tempfile.mkdtemp(prefix="airtrace-bench-"))
     SweepCore = load_engine(base, LogSink(base / "engine.log"))
     parse = SweepCore.WlcParse
     summary, tags = ap_summary(AP_COUNT), tag_summary(AP_COUNT)
 
+    contest = Contest()
     native_rows = [(r.ip, r.model, r.name) for r in parse.parse_ap_summary(summary)]
-    assert native_rows == ref.parse_ap_summary(summary) and len(native_rows) == AP_COUNT
-    assert parse.parse_ap_names_from_tag_summary(
-        tags, "site-north"
-    ) == ref.parse_ap_names_from_tag_summary(tags, "site-north")
+    contest.agree("parse_ap_summary", native_rows, ref.parse_ap_summary(summary))
+    if len(native_rows) != AP_COUNT:
+        contest.fail(f"parse_ap_summary: {len(native_rows)} rows of {AP_COUNT}")
+    contest.agree(
+        "parse_ap_names_from_tag_summary",
+        parse.parse_ap_names_from_tag_summary(tags, "site-north"),
+        ref.parse_ap_names_from_tag_summary(tags, "site-north"),
+    )
 
     cases = [
         (
@@ -77,13 +92,18 @@ def main():
         ),
     ]
     print(f"{AP_COUNT} APs ({len(summary)} and {len(tags)} characters of output)")
+    print(f"medians of {ROUNDS} rounds, {CALLS} calls each")
     for name, native, baseline in cases:
-        native_s, baseline_s = best_of(native), best_of(baseline)
+        contest.run({f"{name} native": calls(native), f"{name} Python": calls(baseline)}, ROUNDS)
+        native_s = contest.median(f"{name} native") / CALLS
+        baseline_s = contest.median(f"{name} Python") / CALLS
         print(
             f"{name:<32} native {native_s * 1e3:7.2f} ms   plain Python {baseline_s * 1e3:7.2f} ms"
-            f"   ratio {baseline_s / native_s:5.1f}x"
         )
+        ratio = baseline_s / native_s
+        print(ratio_line("  plain Python / native", ratio, ">= 10", ratio >= 10))
+    return contest.exit_code()
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

@@ -1,8 +1,11 @@
 """fuzz/fuzz_config_store.py: IniStore on arbitrary config.ini bytes: constructor, get, set, save
 and a second store on the saved file.
 
-The oracle is the store's rules written with the runtime's own configparser
-(tests/oracles/config_store.py). A file that the store refuses must be left as it was.
+The oracle is the store's rules written with the runtime's own configparser and the scrambling
+in plain Python (tests/oracles/config_store.py, tests/oracles/secrets.py): every value read and
+every value written to the file is the oracle's, never the module's own answer, so a store that
+kept secrets in the clear, or read them back wrong, differs. A file that the store refuses must be
+left as it was.
 """
 
 import os
@@ -14,9 +17,21 @@ import atheris
 from fuzz import driver
 
 with atheris.instrument_imports():
-    from tests.oracles.config_store import contents, expected_store, is_secret, written
+    from tests.oracles import secrets
+    from tests.oracles.config_store import (
+        contents,
+        expected_store,
+        is_secret,
+        lines_of,
+        new_parser,
+        read_value,
+        stored_form,
+        written,
+    )
 
 SweepCore = driver.engine()
+# The key is the build's; the scrambling with it is the oracle's.
+KEY = SweepCore._XOR_KEY.encode()
 FOLDER = driver.scratch_folder()
 PATH = str(FOLDER / "config.ini")
 BACKUP = PATH + ".legacy.bak"
@@ -51,22 +66,32 @@ def check(data: bytes) -> None:
     if os.path.exists(BACKUP):
         same(Path(BACKUP).read_bytes(), data, "legacy backup")
 
+    # The store below opens the file as the first one left it (converted, completed, saved).
+    oracle = expected_store(Path(PATH).read_bytes(), PATH)
     store = SweepCore.IniStore(PATH)
-    for section, key in store_keys(store.cfg):
-        raw = store.cfg.get(section, key, raw=True)
-        wanted = SweepCore.decrypt_value(raw) if is_secret(key) else raw
+    for section, key in store_keys(oracle):
+        wanted = read_value(key, oracle.get(section, key, raw=True), KEY)
         same(store.get(section, key), wanted, f"get({section!a}, {key!a})")
 
     value = "".join(c for c in data.decode("utf-8", "ignore")[:40] if not c.isspace())
-    for section, key in (("AP", "ap_pasw"), ("WLC", "WLC_IP"), ("Host", "Proxy_Password")):
+    settings = (("AP", "ap_pasw"), ("WLC", "WLC_IP"), ("Host", "Proxy_Password"))
+    for section, key in settings:
         store.set(section, key, value)
+        if section not in oracle:
+            oracle.add_section(section)
+        oracle.set(section, key, stored_form(key, value, KEY))
         # A secret that already has the stored form is kept as it is, so get() unscrambles it.
-        kept = is_secret(key) and value.startswith("ENC::")
-        wanted = SweepCore.decrypt_value(value) if kept else value
+        kept = is_secret(key) and value.startswith(secrets.MARKER)
+        wanted = secrets.decrypt_value(value, KEY) if kept else value
         same(store.get(section, key), wanted, f"set then get({section!a}, {key!a})")
     store.save()
     saved = Path(PATH).read_bytes()
-    same(saved, written(store.cfg), "saved file")
+    in_file = new_parser()
+    in_file.read_file(lines_of(saved))
+    for section, key in settings:
+        stored = in_file.get(section, key, raw=True)
+        same(stored, oracle.get(section, key, raw=True), f"{section}/{key} in the saved file")
+    same(saved, written(oracle), "saved file")
     same(store_contents(PATH), plain(lambda: expected_store(saved, PATH)), "saved and opened again")
 
 

@@ -88,34 +88,59 @@ def test_controller_failures(lab_factory, lab_engine):
         engine.filter_by_site_tag([], "any")
 
 
-def test_shutdown_during_a_large_run_returns_promptly(lab_factory, lab_engine):
-    lab = lab_factory(LabSetup(aps=200, seed=8))
+# Every AP greets late, so at any moment of the run some polls are logging in, for much longer
+# than shutdown takes (half the engine's banner timeout of 30 s).
+LATE_GREETING_APS = 60
+LATE_GREETING_SECONDS = 15.0
+
+
+def test_shutdown_does_not_wait_for_polls_under_way(lab_factory, lab_engine):
+    late = Fault(f.SLOW_BANNER, seconds=LATE_GREETING_SECONDS)
+    lab = lab_factory(
+        LabSetup(
+            aps=LATE_GREETING_APS, seed=8, faults=dict.fromkeys(range(LATE_GREETING_APS), late)
+        )
+    )
     engine, recorder = lab_engine(lab)
     rows = engine.fetch_full_ap_list()
     outcome = {}
 
     def poll():
-        outcome["results"] = engine.run_ap_poller(rows, "AP", ["sleep_2", "show boot"] * 3)
-        outcome["lines_then"] = len(recorder.lines)
+        outcome["results"] = engine.run_ap_poller(rows, "AP", ["show boot"])
 
     poller = threading.Thread(target=poll)
     poller.start()
-    under_way = wait_for(lambda: len(recorder.updates) >= 5, limit=120, interval=0.1)
-    engine.shutdown()
-    poller.join(60)
-    assert under_way, "fewer than 5 APs were done within 120 s"
-    assert not poller.is_alive(), "the poller kept running after shutdown"
-    # The pool was let go, not waited for: APs submitted before the shutdown are still being
-    # connected after the poller returned.
-    connecting = r"^\[AP\] \(\d+\) Connecting "
-    assert wait_for(
-        lambda: any(re.match(connecting, line) for line in recorder.lines[outcome["lines_then"] :]),
-        limit=60,
-    ), "no AP was connected after the poller returned"
-    results = outcome["results"]
-    assert len(results) == len(rows)
-    statuses = [status for _, _, status in results]
-    assert "Success" in statuses
-    assert all(s in ("", "Success", "Cancelled") or s.startswith("Fail: ") for s in statuses)
-    assert any(s in ("", "Cancelled") for s in statuses)  # the run did not just finish
-    assert "[AP] shutdown requested during polling; stopping result handling." in recorder.lines
+    try:
+        # The first wave is done and its workers have taken the next APs, which are logging in.
+        under_way = wait_for(lambda: len(recorder.updates) >= 5, limit=120, interval=0.1)
+        started = set(connecting_ips(list(recorder.lines)))
+        called = time.monotonic()
+        engine.shutdown()
+        took = time.monotonic() - called
+        held_then = {session.host for session in list(engine._open_sessions)}
+        poller.join(60)
+        assert under_way, "fewer than 5 APs were done within 120 s"
+        assert not poller.is_alive(), "the poller kept running after shutdown"
+
+        # A poll that was logging in when shutdown was called and holds its session only after
+        # shutdown returned was not waited for. Shutdown disconnected what was held by then.
+        def held_since():
+            sessions = list(engine._open_sessions)
+            return [s for s in sessions if s.host in started - held_then and s.is_alive()]
+
+        assert wait_for(held_since, limit=60), (
+            f"of {len(started)} polls begun, {len(started - held_then)} were not logged in when "
+            f"shutdown returned after {took:.1f} s; none of them logged in after it"
+        )
+        results = outcome["results"]
+        assert len(results) == len(rows)
+        assert any(status == "" for _, _, status in results)  # results left unhandled
+        assert "[AP] shutdown requested during polling; stopping result handling." in recorder.lines
+    finally:
+        engine.shutdown()  # the sessions opened after the first call
+        poller.join(60)
+
+
+def connecting_ips(lines: list[str]) -> list[str]:
+    """The addresses of the APs whose poll has begun."""
+    return [m[1] for line in lines if (m := re.match(r"^\[AP\] \(\d+\) Connecting (\S+) ", line))]

@@ -54,41 +54,49 @@ def test_image_download_with_an_ap_dropping_during_the_copy_does_not_wait_out_it
     assert (engine.success, engine.failed) == (2, 1)
 
 
-def _record_timing_sends(sweep, monkeypatch):
-    """The module's ConnectHandler wrapped, as a host may wrap it, to see every timing-based send
-    of every session: (host, command) pairs."""
-    calls = []
+def _record_sends(sweep, monkeypatch):
+    """The module's ConnectHandler wrapped, as a host may wrap it, to see what every session sends
+    once it is open: (host, how, text) for each timing-based send and for each write to the
+    channel, which every command of every kind of send goes through."""
+    sends = []
     connect = sweep.ConnectHandler
 
     def recording_connect(**params):
         session = connect(**params)
-        send_timing = session.send_command_timing
-
-        def recorded(command, *args, **kwargs):
-            calls.append((params["host"], command))
-            return send_timing(command, *args, **kwargs)
-
-        session.send_command_timing = recorded
+        for how in ("send_command_timing", "write_channel"):
+            setattr(session, how, _recorded(getattr(session, how), how, params["host"], sends))
         return session
 
     monkeypatch.setattr(sweep, "ConnectHandler", recording_connect)
-    return calls
+    return sends
+
+
+def _recorded(method, how, host, sends):
+    def recorded(text, *args, **kwargs):
+        sends.append((host, how, text))
+        return method(text, *args, **kwargs)
+
+    return recorded
 
 
 @pytest.mark.slow
-def test_a_show_command_dropped_by_the_device_costs_one_read_timeout(
+def test_a_show_command_dropped_by_the_device_is_sent_once_and_costs_one_read_timeout(
     lab_factory, lab_engine, sweep, monkeypatch
 ):
     lab = lab_factory(LabSetup(aps=2, seed=5, faults={0: Fault(f.DROP, on="show version")}))
     engine, _ = lab_engine(lab)
     rows = engine.fetch_full_ap_list()
-    timing_sends = _record_timing_sends(sweep, monkeypatch)
+    sends = _record_sends(sweep, monkeypatch)
     results, seconds = _poll_in_thread(
         engine, rows, ["show boot"], "AP Flash Checker", limit=3 * SHOW_VERSION_TIMEOUT
     )
     assert _statuses_by_position(lab, rows, results) == {0: CLOSED, 1: "Success"}
     dropped = next(ap.ip for ap in lab.aps if ap.position == 0)
-    # The prompt-based read ran out once; the timing-based fallback, which would wait a second
-    # time on the dead session, was never tried on it.
-    assert [host for host, _ in timing_sends if host == dropped] == []
-    assert seconds >= SHOW_VERSION_TIMEOUT
+    to_dropped = [(how, text) for host, how, text in sends if host == dropped]
+    # The command was sent once and its prompt-based read ran out once; neither a second send
+    # nor the timing-based fallback, each of which would wait again on the dead session, came.
+    assert [text for _, text in to_dropped if text.strip() == "show version"] == ["show version\n"]
+    assert [how for how, _ in to_dropped if how == "send_command_timing"] == []
+    # The lab keeps no record of what it was sent, so the count of read timeouts is also bounded
+    # by the time taken: a second one would need another full read timeout.
+    assert SHOW_VERSION_TIMEOUT <= seconds < 2 * SHOW_VERSION_TIMEOUT

@@ -6,6 +6,8 @@ converted, the default sections, and the old controller address key renamed."""
 import configparser
 import io
 
+from tests.oracles import secrets
+
 LEGACY_SECTIONS = (
     ("WLC", ("WlcIpaddr", "wlc_user", "wlc_pasw")),
     ("AP", ("ap_user", "ap_pasw", "ap_enable")),
@@ -73,3 +75,16 @@ def contents(cfg) -> list:
 def is_secret(key: str) -> bool:
     """The keys whose values the store scrambles."""
     return any(marker in key.lower() for marker in ("pasw", "password", "enable"))
+
+
+def stored_form(key: str, value: str, xor_key: bytes) -> str:
+    """What the store keeps for `value` set under `key`: a secret is scrambled unless it already
+    has the stored form."""
+    if not is_secret(key) or value.startswith(secrets.MARKER):
+        return value
+    return secrets.encrypt_value(value, xor_key)
+
+
+def read_value(key: str, raw: str, xor_key: bytes) -> str:
+    """What the store's get() gives for the stored `raw` value of `key`."""
+    return secrets.decrypt_value(raw, xor_key) if is_secret(key) else raw

@@ -65,6 +65,12 @@ std::string run_id(std::string_view number) {
   return std::string(kRunPrefix) + std::string(number);
 }
 
+std::string RunIds::next() {
+  std::string id = run_id(number_);
+  number_ = next_run_number({number_});
+  return id;
+}
+
 std::size_t session_ending_threads(std::size_t sessions) {
   return sessions <= 1 ? 0 : std::min(kEndingThreads, sessions);
 }

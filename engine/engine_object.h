@@ -33,6 +33,19 @@ std::string next_run_number(const std::vector<std::string>& numbers);
 /// The run id and folder name of run `number` (decimal text): "RUN" followed by the number.
 std::string run_id(std::string_view number);
 
+/// The run ids a new run folder tries, one after another: the one after the run folders present
+/// (next_run_number), then each following one, for when another engine took the name a moment
+/// earlier or a file carries it.
+class RunIds {
+ public:
+  explicit RunIds(const std::vector<std::string>& present) : number_(next_run_number(present)) {}
+  /// The id to try next.
+  std::string next();
+
+ private:
+  std::string number_;
+};
+
 /// How many threads a shutdown starts to end `sessions` sessions: none for one session or none
 /// (it is ended on the caller's thread), otherwise one per session up to 32.
 std::size_t session_ending_threads(std::size_t sessions);

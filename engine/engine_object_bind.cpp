@@ -31,12 +31,12 @@ std::vector<std::string> existing_run_numbers(const py::dict& g, const py::objec
   return numbers;
 }
 
-/// Creates the next run folder exclusively: when another engine took a number a moment earlier
-/// (or a file carries the name), the next number is tried. Gives the folder's run id.
-py::str create_run_folder(const py::object& date_dir, std::string number, py::object& run_dir) {
+/// Creates the next run folder exclusively, trying each of `ids` until one is free. Gives the
+/// folder's run id.
+py::str create_run_folder(const py::object& date_dir, RunIds ids, py::object& run_dir) {
   py::object file_exists = builtin("FileExistsError");
   for (;;) {
-    py::str id = pyglue::from_utf8(run_id(number));
+    py::str id = pyglue::from_utf8(ids.next());
     run_dir = date_dir.attr("__truediv__")(id);
     try {
       run_dir.attr("mkdir")(py::arg("parents") = true, py::arg("exist_ok") = false);
@@ -44,7 +44,6 @@ py::str create_run_folder(const py::object& date_dir, std::string number, py::ob
     } catch (py::error_already_set& e) {
       if (!e.matches(file_exists)) throw;
     }
-    number = next_run_number({number});
   }
 }
 
@@ -54,7 +53,7 @@ py::object init(const py::dict& g, Args& a) {
   py::object date_dir = make_today_folder(g);
   py::object run_dir;
   self.attr("run_id") =
-      create_run_folder(date_dir, next_run_number(existing_run_numbers(g, date_dir)), run_dir);
+      create_run_folder(date_dir, RunIds(existing_run_numbers(g, date_dir)), run_dir);
   py::str data_dir(run_dir);
   self.attr("data_dir") = data_dir;
   py::str ini_path(global(g, "Path")(global(g, "CONFD")) / pyglue::from_utf8(kConfigFileName));

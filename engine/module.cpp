@@ -27,11 +27,12 @@ void define_engine_class(const ModuleContext& ctx) {
   bind_wlc_session(ctx, ns);    // _wlc_connect, run_wlc_cmds
   bind_inventory(ctx, ns);      // fetch_full_ap_list
   bind_selection(ctx, ns);      // filter_by_site_tag, filter_by_model_group, write_filtered_ap_list
-  bind_image_download(ctx, ns);  // _build_image_download_cmd
-  bind_ap_session(ctx, ns);      // _ap_connect_params, _ap_send_command
-  bind_interactive(ctx, ns);     // run_command_interactive, SpecialCmdCheck
-  bind_ap_poll(ctx, ns);         // _poll_one_ap
-  bind_poller(ctx, ns);          // run_ap_poller
+  bind_image_download(ctx, ns);    // _build_image_download_cmd
+  bind_ap_session(ctx, ns);        // _ap_connect_params, _ap_send_command
+  bind_interactive(ctx, ns);       // run_command_interactive
+  bind_special_commands(ctx, ns);  // SpecialCmdCheck
+  bind_ap_poll(ctx, ns);           // _poll_one_ap
+  bind_poller(ctx, ns);            // run_ap_poller
   ctx.bind("SweepCore", make_class("SweepCore", py::tuple(), ns));
 }
 

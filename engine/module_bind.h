@@ -59,10 +59,10 @@ void bind_inventory(const ModuleContext& ctx, py::dict& ns);    // fetch_full_ap
 void bind_selection(const ModuleContext& ctx, py::dict& ns);  // filter_by_*, write_filtered_ap_list
 void bind_ap_session(const ModuleContext& ctx,
                      py::dict& ns);  // _ap_connect_params, _ap_send_command
-void bind_interactive(const ModuleContext& ctx,
-                      py::dict& ns);  // run_command_interactive, SpecialCmdCheck
-void bind_ap_poll(const ModuleContext& ctx, py::dict& ns);         // _poll_one_ap
-void bind_image_download(const ModuleContext& ctx, py::dict& ns);  // _build_image_download_cmd
-void bind_poller(const ModuleContext& ctx, py::dict& ns);          // run_ap_poller
+void bind_interactive(const ModuleContext& ctx, py::dict& ns);       // run_command_interactive
+void bind_special_commands(const ModuleContext& ctx, py::dict& ns);  // SpecialCmdCheck
+void bind_ap_poll(const ModuleContext& ctx, py::dict& ns);           // _poll_one_ap
+void bind_image_download(const ModuleContext& ctx, py::dict& ns);    // _build_image_download_cmd
+void bind_poller(const ModuleContext& ctx, py::dict& ns);            // run_ap_poller
 
 }  // namespace sweep

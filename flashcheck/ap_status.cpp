@@ -9,8 +9,7 @@ namespace flashcheck {
 ApFindings analyse_log(std::string_view text, std::string_view file_name,
                        const pyexact::text::UnicodeDb& db, long max_digits) {
   ApFindings ap;
-  std::optional<std::string> host = hostname_from_run_header(text);
-  ap.ap_name = host ? *host : std::string(file_name);
+  ap.ap_name = listed_name(hostname_from_run_header(text), std::string(file_name));
   ModelSignature model = model_from_log(text, db);
   ap.model_sig = model.signature ? *model.signature : kUnknownModel;
   ap.model_allowed = model.allowed;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "flashcheck/flash_checks.h"
 #include "flashcheck/log_readers.h"
@@ -30,6 +31,14 @@ struct ApFindings {
   std::optional<bool> integrity_failed;
   FreeSpace part2;
 };
+
+/// The name an AP is listed under: its run header's hostname, or the log's file name when the
+/// header names none. A template, so that the analysis through readers a host replaced, whose
+/// values are the runtime's objects, follows the same rule.
+template <class Name>
+Name listed_name(std::optional<Name> hostname, Name file_name) {
+  return hostname ? std::move(*hostname) : std::move(file_name);
+}
 
 /// All checks on the decoded text of one log named `file_name`, in the order of the analysis.
 /// Throws pyexact::ValueError as part2_mem_available_mb does.

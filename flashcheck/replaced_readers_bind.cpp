@@ -61,8 +61,9 @@ AnalysisRows analyse_through_globals(const py::dict& g, const std::vector<Listed
   AnalysisRows out;
   for (const ListedLog& log : logs) {
     const py::object& fp = log.fp;
-    py::object ap_name = reader("ap_hostname_from_run_header")(fp);
-    if (ap_name.is_none()) ap_name = log.fn;
+    py::object hostname = reader("ap_hostname_from_run_header")(fp);
+    py::object ap_name = listed_name(
+        hostname.is_none() ? std::nullopt : std::optional<py::object>(hostname), log.fn);
     auto [model_sig, model_check] = unpack_pair(reader("ap_model_from_log")(fp));
     py::object ap_ip = reader("ap_ip_from_run_header")(fp);
     if (model_sig.is_none()) model_sig = from_utf8(kUnknownModel);

@@ -3,15 +3,10 @@
 #include "engine/command_list/command_list.h"
 
 #include "engine/command_list/command_text.h"
+#include "engine/command_list/password_mask.h"
+#include "engine/messages.h"
 
 namespace sweep::command_list {
-bool login_again(int attempts_made) { return attempts_made < kLoginAttempts; }
-
-bool closed_by_device(const ChannelSigns& signs) {
-  return signs.closed.value_or(false) || signs.eof_received.value_or(false) ||
-         !signs.transport_active.value_or(true);
-}
-
 EntryStep entry_step(const CallerRules& rules, bool special, bool positive_wait, bool has_command) {
   if (special && positive_wait) return EntryStep::wait;
   if (!has_command && (special || rules.skip_plain_without_command)) return EntryStep::skip;
@@ -32,6 +27,40 @@ int read_timeout(const CallerRules& rules, std::string_view command) {
   return is_image_download(command) ? rules.image_download_read_timeout : rules.read_timeout;
 }
 
+EntryPlan plan_entry(const CallerRules& rules, const EntryAnswer& answer,
+                     const std::function<std::string(const std::string& shown)>& command_line) {
+  bool special = answer.special();
+  bool positive_wait = special && answer.positive_wait();
+  EntryPlan plan;
+  plan.step = entry_step(rules, special, positive_wait, answer.has_command());
+  switch (plan.step) {
+    case EntryStep::wait: {
+      std::string seconds = answer.seconds();
+      plan.log_line = messages::sleep_waiting(seconds);
+      plan.file_piece = wait_block(seconds);
+      return plan;
+    }
+    case EntryStep::skip:
+      return plan;
+    case EntryStep::command:
+      break;
+  }
+  // The command is sent as it is, but shown masked: the password of an SFTP password command, in
+  // whatever spelling the device accepts, never reaches the log or the file, neither in the
+  // command nor echoed in its output.
+  plan.sent_command = answer.sent_command();
+  std::string shown = shown_command(plan.sent_command);
+  plan.log_line = command_line(shown);
+  plan.file_piece = command_header(shown);
+  plan.how = how_to_run(rules, plan.sent_command, answer.needs_confirm);
+  if (plan.how == HowToRun::send) plan.read_timeout = read_timeout(rules, plan.sent_command);
+  return plan;
+}
+
+std::string output_record(const EntryPlan& plan, std::string_view output) {
+  return output_piece(shown_output(plan.sent_command, output));
+}
+
 std::int64_t progress_percent(std::int64_t handled, std::int64_t total) {
   if (total == 0) return 100;
   // Both counts are far below 2**53, so the doubles hold them exactly and the quotient rounds
@@ -50,16 +79,6 @@ std::string run_header(const RunHeader& h) {
   if (h.ip) header.append(" Ip='").append(*h.ip).append("'");
   if (h.serial) header.append(" SN='").append(*h.serial).append("'");
   return header.append(">\n");
-}
-
-std::string controller_run_header(std::string_view timestamp, std::string_view hostname) {
-  // The first attributes of the per-AP run header, with the controller's fixed device, model and
-  // version, so that one reader takes both files.
-  return run_header({timestamp, "eWLC", hostname, "eWLC-9800", "None"});
-}
-
-std::string controller_output_file_name(std::string_view hostname_stem) {
-  return std::string(hostname_stem) + "_outputs.txt";
 }
 
 std::string wait_block(std::string_view seconds) {

@@ -1,8 +1,9 @@
 // engine/command_list/command_list.h: one entry of a command list as the controller runs and the
-// AP polls run it: what the entry is (a wait, nothing to do, a command), how its command is run,
-// and the pieces of the output file (run header, wait block, command header, transfer result,
-// command output). The flash analysis reads the per-AP files and the controller file has their
-// shape, so every byte counts.
+// AP polls run it: its plan (a wait, nothing to do, a command; the line logged and the piece
+// written before it; how its command is run), the piece written after it, and the pieces of the
+// output file (run header, wait block, command header, transfer result, command output). The
+// flash analysis reads the per-AP files and the controller file has their shape, so every byte
+// counts.
 #pragma once
 
 #include <cstdint>
@@ -12,33 +13,6 @@
 #include <string_view>
 
 namespace sweep::command_list {
-
-/// The session a command list runs on is logged into with at most three attempts, each failure
-/// followed by a pause of 3 seconds (the last one included).
-inline constexpr int kLoginAttempts = 3;
-inline constexpr int kLoginPauseSeconds = 3;
-
-/// The session factory's timeouts in seconds, keyword and value, in the order they are passed.
-struct SessionTimeout {
-  const char* keyword;
-  int seconds;
-};
-inline constexpr SessionTimeout kSessionTimeouts[] = {
-    {"timeout", 60}, {"conn_timeout", 30}, {"banner_timeout", 30}, {"auth_timeout", 30}};
-
-/// Whether a failed login is followed by another attempt, `attempts_made` having failed.
-bool login_again(int attempts_made);
-
-/// What a session's SSH channel shows of its state; a sign the session does not expose is empty.
-struct ChannelSigns {
-  std::optional<bool> closed;            // the channel is closed
-  std::optional<bool> eof_received;      // the device sent its end of the stream
-  std::optional<bool> transport_active;  // the SSH connection under the channel is up
-};
-
-/// Whether the signs say the device closed the session: the channel is closed, the device ended
-/// its stream, or the connection under it is down. Signs that are missing count as open.
-bool closed_by_device(const ChannelSigns& signs);
 
 /// Where the two callers of an entry run differ.
 struct CallerRules {
@@ -81,6 +55,43 @@ HowToRun how_to_run(const CallerRules& rules, std::string_view command,
 /// The read timeout of `command` sent and waited for, in seconds.
 int read_timeout(const CallerRules& rules, std::string_view command);
 
+/// What the caller reads of SpecialCmdCheck's answer (is_special, actual_cmd, needs_confirm,
+/// sleep_secs) for one entry. Each is asked only when the plan needs it, in the order the runtime
+/// would ask: the truth of is_special; sleep_secs > 0 (of a special entry only); whether
+/// actual_cmd is not None; the text form of sleep_secs (a wait only); the command as sent (a
+/// command only; it may raise the caller's TypeError); the truth of needs_confirm (a command
+/// that does not run interactively only).
+struct EntryAnswer {
+  std::function<bool()> special;
+  std::function<bool()> positive_wait;
+  std::function<bool()> has_command;
+  std::function<std::string()> seconds;
+  std::function<std::string()> sent_command;
+  std::function<bool()> needs_confirm;
+};
+
+/// Everything the run of one entry does, decided before any of it is done. A wait logs
+/// `log_line`, writes `file_piece` (its wait block) and sleeps; a skipped entry does nothing; a
+/// command logs `log_line`, writes `file_piece` (its header), runs `how` (a command sent waits
+/// `read_timeout` seconds) and then writes output_record() of its output.
+struct EntryPlan {
+  EntryStep step = EntryStep::skip;
+  std::string log_line;
+  std::string file_piece;
+  HowToRun how = HowToRun::send;
+  int read_timeout = 0;
+  std::string sent_command;  // what output_record() masks in the output
+};
+
+/// The plan of one entry. `command_line` gives the caller's log line before a command from the
+/// command as logs show it (shown_command: an SFTP password masked).
+EntryPlan plan_entry(const CallerRules& rules, const EntryAnswer& answer,
+                     const std::function<std::string(const std::string& shown)>& command_line);
+
+/// The piece written after a planned command ran: its output as the file keeps it (a password
+/// the device echoed masked, shown_output) and a line feed.
+std::string output_record(const EntryPlan& plan, std::string_view output);
+
 /// The line end typed after a command or a login answer on a device's channel, and written after
 /// the controller's tag listing in its list file.
 inline constexpr std::string_view kLineEnd = "\n";
@@ -120,26 +131,7 @@ struct RunHeader {
 
 /// "<run timestamp='T' device='D' hostname='H' model='M' version='V'[ Ip='I' SN='S']>\n".
 std::string run_header(const RunHeader& header);
-/// The controller's session: the configuration section and keys of its address and login, its
-/// device type (besides it only the host, the login and the session timeouts are passed), paging
-/// off after the login, and the command whose output names it (read within 60 seconds).
-namespace controller {
-inline constexpr const char* kSection = "WLC";
-inline constexpr const char* kAddressKey = "wlc_ip";
-inline constexpr const char* kUserKey = "wlc_user";
-inline constexpr const char* kPasswordKey = "wlc_pasw";
-inline constexpr const char* kMissingSetting = "";  // an address or login not configured
-inline constexpr const char* kDeviceType = "cisco_ios";
-inline constexpr const char* kPagingOff = "term len 0";
-inline constexpr const char* kUptimeCommand = "show version | i uptime is";
-inline constexpr int kUptimeReadTimeout = 60;
-}  // namespace controller
 
-/// The run header of a controller's command run, the hostname as the controller gave it:
-/// "<run timestamp='T' device='eWLC' hostname='H' model='eWLC-9800' version='None'>\n".
-std::string controller_run_header(std::string_view timestamp, std::string_view hostname);
-/// The output file name of a controller: its safe hostname stem followed by "_outputs.txt".
-std::string controller_output_file_name(std::string_view hostname_stem);
 /// "\n<cmd string='sleep_N'>\n\t[SLEEP] N seconds delay\n".
 std::string wait_block(std::string_view seconds);
 /// "\n<cmd string='C'>\n\tC\n", with C the command as logs show it.

@@ -1,6 +1,10 @@
 // engine/controller/wlc_session_bind.cpp: the controller session (_wlc_connect) and controller
 // command runs (run_wlc_cmds).
 #include "engine/command_list/command_list_bind.h"
+#include "engine/controller/wlc_parse_bind.h"
+#include "engine/controller/wlc_session.h"
+#include "engine/engine_calls_bind.h"
+#include "engine/frame/session_bind.h"
 #include "engine/messages.h"
 #include "engine/module_bind.h"
 #include "pyglue/errors_bind.h"
@@ -11,21 +15,9 @@ namespace {
 using pyglue::Args;
 using pyglue::Kind;
 
-namespace wlc = command_list::controller;
+namespace wlc = controller;
 
 constexpr const char* kOwner = "SweepCore";
-
-/// The keyword arguments of the session factory, in their fixed order; nothing else is passed.
-py::dict session_params(const py::object& ini, const py::object& ip) {
-  using namespace wlc;
-  py::dict params;
-  params["device_type"] = kDeviceType;
-  params["host"] = ip;
-  params["username"] = ini.attr("get")(kSection, kUserKey, kMissingSetting);
-  params["password"] = ini.attr("get")(kSection, kPasswordKey, kMissingSetting);
-  add_session_timeouts(params);
-  return params;
-}
 
 py::object wlc_connect(const py::dict& g, Args& a) {
   py::object self = a[0];
@@ -37,7 +29,10 @@ py::object wlc_connect(const py::dict& g, Args& a) {
   if (!truthy(global(g, "ssh_port_open")(ip))) {
     pyglue::raise(PyExc_RuntimeError, pyglue::from_utf8(messages::wlc_unreachable(ip_text)));
   }
-  py::dict params = session_params(ini, ip);
+  SessionLogin login{py::str(wlc::kDeviceType), ip,
+                     ini.attr("get")(wlc::kSection, wlc::kUserKey, wlc::kMissingSetting),
+                     ini.attr("get")(wlc::kSection, wlc::kPasswordKey, wlc::kMissingSetting)};
+  py::dict params = session_params(session::Peer::controller, login);
   log_line(self, messages::wlc_connecting(ip_text));
   try {
     py::object conn = open_session(g, params);
@@ -57,30 +52,29 @@ py::object run_wlc_cmds(const py::dict& g, Args& a) {
   py::object self = a[0];
   py::list cmds = a[1];
   py::object conn = self.attr("_wlc_connect")();
-  py::object uptime = conn.attr("send_command")(wlc::kUptimeCommand,
-                                                py::arg("read_timeout") = wlc::kUptimeReadTimeout);
+  py::object uptime = send_query(conn, wlc::kUptimeQuery);
   py::object hostname = global(g, "WlcParse").attr("wlc_hostname_from_uptime")(uptime);
   // The hostname comes from the device: only a safe stem of it may name a file.
   std::string stem = text_form(global(g, "_safe_filename")(hostname));
   py::object path = global(g, "os").attr("path").attr("join")(
-      self.attr("data_dir"), pyglue::from_utf8(command_list::controller_output_file_name(stem)));
+      self.attr("data_dir"), pyglue::from_utf8(wlc::controller_output_file_name(stem)));
   auto append = [&](const std::string& piece) {
     global(g, "_safe_write_append")(path, pyglue::from_utf8(piece));
   };
   std::string timestamp = run_timestamp(g);
-  append(command_list::controller_run_header(timestamp, text_form(hostname)));
+  append(wlc::controller_run_header(timestamp, text_form(hostname)));
 
-  CommandListRun run{
-      g,
-      self,
-      conn,
-      command_list::kControllerRules,
-      append,
-      [&](const std::string& shown) { log_line(self, messages::wlc_running(shown)); },
-      [&](const py::object& command, int read_timeout) {
-        return conn.attr("send_command")(command, py::arg("read_timeout") = read_timeout);
-      },
-      {}};
+  CommandListRun run{g,
+                     self,
+                     conn,
+                     command_list::kControllerRules,
+                     append,
+                     [](const std::string& shown) { return messages::wlc_running(shown); },
+                     [&](const py::object& command, int read_timeout) {
+                       return conn.attr("send_command")(command,
+                                                        py::arg("read_timeout") = read_timeout);
+                     },
+                     {}};
   command_list::Progress progress(static_cast<std::int64_t>(cmds.size()));
   for (py::handle cmd : py::iter(cmds)) {
     run_entry(run, cmd);

@@ -132,6 +132,8 @@ std::string transfer_record(std::string_view output, const UnicodeDb& db) {
 
 bool takes_model_number(std::string_view upper_model) { return upper_model != kUnknown; }
 
+std::optional<std::string_view> reported_model(const ApIdentity& id) { return id.inventory_model; }
+
 std::string log_file_name(std::string_view device, std::string_view safe_name, bool drive_letters) {
   std::string label(device);
   for (char& c : label) {

@@ -19,9 +19,6 @@ inline constexpr const char* kApUserKey = "ap_user";
 inline constexpr const char* kApPasswordKey = "ap_pasw";
 inline constexpr const char* kApEnableKey = "ap_enable";
 
-/// An AP session reads its output without netmiko's fast-CLI shortcuts.
-inline constexpr bool kApFastCli = false;
-
 /// "cisco_xe" when one of `fragments` occurs anywhere in the upper-cased model, else
 /// "cisco_ios".
 const char* ap_device_type(std::string_view upper_model, const std::vector<std::string>& fragments);
@@ -84,6 +81,11 @@ std::string transfer_record(std::string_view output, const pyexact::text::Unicod
 /// Whether a model number found in "show version" replaces the row's model: not when its
 /// upper-cased form (`upper_model`, as str.upper() gives it) is "UNKNOWN".
 bool takes_model_number(std::string_view upper_model);
+
+/// The model a successful poll reports: the PID of "show inventory"; empty when there is none,
+/// and the row's model as it stands after the poll (a model number may have replaced it) is
+/// reported.
+std::optional<std::string_view> reported_model(const ApIdentity& id);
 
 /// The log file name: the device label, "_", the AP's safe name stem and ".log". Path
 /// separators ("/", "\") and NUL in the label become "_", and so does ":" where paths have drive

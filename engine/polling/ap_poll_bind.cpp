@@ -3,6 +3,8 @@
 #include <optional>
 
 #include "engine/command_list/command_list_bind.h"
+#include "engine/engine_calls_bind.h"
+#include "engine/frame/session_bind.h"
 #include "engine/messages.h"
 #include "engine/module_bind.h"
 #include "engine/polling/ap_poll.h"
@@ -80,7 +82,7 @@ class PollOneAp {
         conn,
         command_list::kApPollRules,
         [this](const std::string& piece) { append(piece); },
-        [this](const std::string& shown) { log_command(shown); },
+        [this](const std::string& shown) { return command_line(shown); },
         [this, &conn](const py::object& command, int read_timeout) {
           return send(conn, command, read_timeout);
         },
@@ -92,9 +94,9 @@ class PollOneAp {
       run_entry(run, entry);
     }
     conn.attr("disconnect")();
-    // Without a PID the row's model as it stands now, after the model-number update.
-    py::object model_seen = id.inventory_model ? py::object(pyglue::from_utf8(*id.inventory_model))
-                                               : py::object(ap_.attr("model"));
+    std::optional<std::string_view> reported = reported_model(id);
+    py::object model_seen =
+        reported ? py::object(pyglue::from_utf8(*reported)) : py::object(ap_.attr("model"));
     return status(model_seen, messages::poll_succeeded());
   }
 
@@ -125,11 +127,11 @@ class PollOneAp {
     append(ap_run_header(timestamp, device, hostname, model, ip, id));
   }
 
-  void log_command(const std::string& shown) const {
+  std::string command_line(const std::string& shown) const {
     std::string stamp =
         text_form(global(g_, "datetime").attr("now")().attr("strftime")(kCommandStampFormat));
     std::string ip = text_form(ap_.attr("ip"));
-    log(messages::ap_command_line(stamp, ip, text_form(ap_.attr("name")), shown));
+    return messages::ap_command_line(stamp, ip, text_form(ap_.attr("name")), shown);
   }
 
   /// A file transfer, run interactively with the file server's login; its result line is

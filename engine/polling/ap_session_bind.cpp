@@ -1,7 +1,7 @@
 // engine/polling/ap_session_bind.cpp: _ap_connect_params (the session parameters of an AP) and
 // _ap_send_command (one command on an open AP session).
-#include "engine/command_list/command_list_bind.h"
 #include "engine/frame/ap_rows_bind.h"
+#include "engine/frame/session_bind.h"
 #include "engine/messages.h"
 #include "engine/module_bind.h"
 #include "engine/polling/ap_poll.h"
@@ -20,18 +20,10 @@ py::object ap_connect_params(const py::dict& g, Args& a) {
   std::string upper_model = pyglue::utf8(model.attr("upper")());
   const char* device_type = ap_device_type(upper_model, model_fragments(g));
   py::object ini = self.attr("ini");
-  py::object user = ini.attr("get")(kApSection, kApUserKey);
-  py::object password = ini.attr("get")(kApSection, kApPasswordKey);
-  py::object secret = ini.attr("get")(kApSection, kApEnableKey);
-  py::dict params;
-  params["device_type"] = device_type;
-  params["host"] = ip;
-  params["username"] = user;
-  params["password"] = password;
-  params["secret"] = secret;
-  add_session_timeouts(params);
-  params["fast_cli"] = kApFastCli;
-  return params;
+  SessionLogin login{py::str(device_type), ip, ini.attr("get")(kApSection, kApUserKey),
+                     ini.attr("get")(kApSection, kApPasswordKey),
+                     ini.attr("get")(kApSection, kApEnableKey)};
+  return session_params(session::Peer::ap, login);
 }
 
 py::object ap_send_command(Args& a) {

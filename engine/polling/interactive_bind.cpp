@@ -1,9 +1,10 @@
 // engine/polling/interactive_bind.cpp: run_command_interactive, one long prompting command (a
-// file transfer, an image download) on the raw channel of an AP session; SpecialCmdCheck, the
-// classifier of command-list entries, is bound beside it.
-#include "engine/command_list/command_list_bind.h"
+// file transfer, an image download) on the raw channel of an AP session.
+#include "engine/command_list/command_list.h"
 #include "engine/command_list/command_text.h"
 #include "engine/command_list/password_mask.h"
+#include "engine/engine_calls_bind.h"
+#include "engine/frame/session_bind.h"
 #include "engine/messages.h"
 #include "engine/module_bind.h"
 #include "engine/polling/interactive.h"
@@ -115,7 +116,6 @@ void bind_interactive(const ModuleContext& ctx, py::dict& ns) {
                      pyglue::arg("ftp_pass").defaults_to(py::none())},
                     std::nullopt,
                     [g = ctx.globals](Args& a) { return run_command_interactive(g, a); }});
-  bind_special_commands(ctx, ns);
 }
 
 }  // namespace sweep

@@ -2,8 +2,9 @@
 // per-AP poll per row on a pool of worker threads, results handled as the polls finish; with it
 // compute_max_workers (its worker count) and _build_image_download_cmd (the commands of its
 // image-download mode).
-#include "engine/command_list/command_list_bind.h"
+#include "engine/command_list/command_list.h"
 #include "engine/command_list/password_mask.h"
+#include "engine/engine_calls_bind.h"
 #include "engine/messages.h"
 #include "engine/module_bind.h"
 #include "engine/polling/poller.h"

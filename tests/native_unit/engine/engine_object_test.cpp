@@ -49,6 +49,15 @@ TEST(RunFolderNumbering, NextNumberIsTheLargestPlusOne) {
   }
 }
 
+TEST(RunFolderNumbering, IdsTryEachFollowingNumber) {
+  RunIds ids({"3", "1"});
+  EXPECT_EQ(ids.next(), "RUN4");
+  EXPECT_EQ(ids.next(), "RUN5");
+  RunIds first({});
+  EXPECT_EQ(first.next(), "RUN1");
+  EXPECT_EQ(first.next(), "RUN2");
+}
+
 TEST(Shutdown, EndsSessionsSideBySideUpTo32) {
   static const struct {
     std::size_t sessions, threads;

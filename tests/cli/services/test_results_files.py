@@ -104,15 +104,17 @@ RUN_TEXT = '"run": {"folder": "f", "controller": "c", "command": "x", "started":
             "{" + RUN_TEXT + ', "aps": [{"name": "n", "address": "a", "model": 7}]}',
             '"model" of ap is not a text',
         ),
-        ('{"run": {"folder": "f", "controller": "c", "command": "x"}}', '"started" of run is'),
+        (
+            '{"run": {"folder": "f", "controller": "c", "command": "x"}}',
+            '"started" of run is missing',
+        ),
         ("{" + RUN_TEXT[:-1] + ', "stopped": null}, "aps": []}', '"stopped" of run is not a text'),
-        ('{"run": ', "Expecting value"),
+        ('{"run": ', "Expecting value: line 1 column 9 (char 8)"),
     ],
 )
 def test_a_file_that_is_no_results_file(tmp_path, text, problem):
     (tmp_path / "results.json").write_text(text, encoding="utf-8")
     with pytest.raises(ValueError) as raised:
         read_results(tmp_path)
-    said = str(raised.value)
-    assert said.startswith(f"{tmp_path / 'results.json'} is not a results file of airtrace: ")
-    assert problem in said
+    path = tmp_path / "results.json"
+    assert str(raised.value) == f"{path} is not a results file of airtrace: {problem}"

@@ -28,7 +28,8 @@ SOURCE_LIST := $(VENV)/.airtrace-sources
 INSTALLED := $(VENV)/.airtrace-installed
 
 .PHONY: test demo install system-packages test-system-packages lint lint-fast lint-tools format \
-	FORCE sanitize sanitize-install fuzz dist dist-check native-test native-test-system-packages
+	FORCE sanitize sanitize-install fuzz dist dist-check native-test native-test-system-packages \
+	mutate
 
 # The sanitizer build: a Debug build of its own, in an environment of its own.
 SAN_VENV := .venv-sanitize
@@ -159,3 +160,17 @@ dist: system-packages $(DIST_VENV)/.installed
 
 dist-check: dist
 	tools/dist-check $(PYTHON) dist/*.whl
+
+# Mutation testing goes on where the last run stopped (its state lives in mutants/), so a budget
+# too short for every mutant still makes progress; what survived so far is listed either way.
+MUTATE_SECONDS ?= 900
+MUTATE_TOOLS := $(VENV)/.airtrace-mutate-tools
+
+$(MUTATE_TOOLS): pyproject.toml | $(VPY)
+	$(VPY) -m pip install $(PIP_FLAGS) -r <($(VPY) tools/extra-requirements mutate)
+	@touch $@
+
+mutate: install $(MUTATE_TOOLS)
+	timeout --signal=INT --kill-after=60 $(MUTATE_SECONDS) $(VENV)/bin/mutmut run --max-children 2; \
+		status=$$?; [ $$status -eq 0 ] || [ $$status -eq 124 ] || exit $$status
+	$(VENV)/bin/mutmut results

@@ -3,6 +3,8 @@ the lab's devices, confd/known_hosts, and a changed key refused end to end."""
 
 from __future__ import annotations
 
+import base64
+import hashlib
 import json
 import os
 import subprocess
@@ -19,14 +21,14 @@ from airtrace.cli.host.host_keys import (
     HostKeyPolicy,
     HostKeyUnknown,
     KnownHosts,
+    host_key_name,
 )
 from airtrace.lab import LabSetup
 from airtrace.lab.fleet.host_keys import public_key
 from airtrace.lab.process.netns import MARK
 from airtrace.lab.process.server import DeviceServer
-from tests.airtrace_runner import airtrace
+from tests.airtrace_runner import airtrace, airtrace_argv, airtrace_env
 
-REPO = Path(__file__).resolve().parents[2]
 TIMEOUTS = {"conn_timeout": 30, "banner_timeout": 30, "auth_timeout": 30}
 
 
@@ -65,6 +67,13 @@ def ap_login(lab, ap):
 
 def pinned_line(lab, address: str) -> str:
     return f"{address} {lab.host_key(address)}"
+
+
+def openssh_fingerprint(public_line: str) -> str:
+    """What `ssh-keygen -l` shows for a "type base64" key: the SHA-256 of the key blob, in
+    Base64 without padding."""
+    blob = base64.b64decode(public_line.split()[1])
+    return "SHA256:" + base64.b64encode(hashlib.sha256(blob).digest()).decode().rstrip("=")
 
 
 def checked_connect(path: Path, mode: str = "pin"):
@@ -271,18 +280,34 @@ def test_forget_drops_every_key_of_an_address_and_keeps_the_rest(tmp_path):
         (("10.0.0.50",), "ssh-ed25519"),
         (("10.0.0.6", "10.0.0.7"), "ssh-ed25519"),
     ]
-    assert listed[0].fingerprint.startswith("SHA256:") and "=" not in listed[0].fingerprint
+    assert [p.fingerprint for p in listed] == [openssh_fingerprint(key_b)] * 2
+
+
+@pytest.mark.parametrize(
+    ("port", "name"),
+    [(None, "10.0.0.5"), (22, "10.0.0.5"), (2222, "[10.0.0.5]:2222")],
+)
+def test_a_key_is_filed_under_its_port_unless_that_is_the_ssh_port(tmp_path, port, name):
+    key_plain = public_key(LabSetup(), "127.2.0.1")
+    key_on_port = public_key(LabSetup(), "127.2.0.2")
+    known_hosts = tmp_path / "known_hosts"
+    known_hosts.write_text(f"10.0.0.5 {key_plain}\n[10.0.0.5]:2222 {key_on_port}\n")
+    assert host_key_name("10.0.0.5", port) == name
+    pinned = KnownHosts(known_hosts).keys_for(name).pinned
+    expected = key_on_port if port == 2222 else key_plain
+    assert [f"{k.get_name()} {k.get_base64()}" for k in pinned] == [expected]
 
 
 def lab_run(workdir: Path, *lab_options: str, command: tuple[str, ...], timeout: float = 240):
     """`airtrace --workdir DIR lab --aps 2 --seed 3 OPTIONS -- airtrace COMMAND`, in a network
     namespace of its own (the lab's block 0 addresses are this test process's too)."""
-    env = {k: v for k, v in os.environ.items() if k not in (MARK, "AIRTRACE_WORKDIR")}
-    env["PYTHONPATH"] = str(REPO)
-    airtrace = [sys.executable, "-m", "airtrace.cli"]
-    lab = [*airtrace, "--workdir", str(workdir), "lab", "--aps", "2", "--seed", "3"]
+    env = {k: v for k, v in airtrace_env().items() if k not in (MARK, "AIRTRACE_WORKDIR")}
+    lab = airtrace_argv(workdir, "lab", "--aps", "2", "--seed", "3", *lab_options)
+    # The lab names its working folder to the command it starts, in the shared runner's
+    # environment (this checkout first on the module search path).
+    inner = [sys.executable, "-m", "airtrace.cli", *command]
     return subprocess.run(
-        [*lab, *lab_options, "--", *airtrace, *command],
+        [*lab, "--", *inner],
         cwd=workdir,
         env=env,
         capture_output=True,
@@ -332,8 +357,9 @@ def test_a_rekeyed_lab_is_refused_until_its_keys_are_forgotten(tmp_path):
         assert known.lines_for(address) == [f"{address} {public_key(rekeyed, address)}"]
     wide = {"COLUMNS": "200"}  # table rows unfolded
     listed = airtrace(tmp_path, "hostkeys", "list", extra_env=wide).stdout
-    for pinned in known.pinned():
-        assert f"{pinned.names[0]} │ ssh-ed25519 │ {pinned.fingerprint}" in listed
+    for address in [wlc, *aps]:
+        fingerprint = openssh_fingerprint(public_key(rekeyed, address))
+        assert f"{address} │ ssh-ed25519 │ {fingerprint}" in listed
 
     unknown = airtrace(tmp_path, "hostkeys", "forget", "10.9.9.9")
     assert unknown.returncode == 1 and "no host key pinned for 10.9.9.9" in unknown.stderr

@@ -11,20 +11,24 @@ import json
 import os
 import re
 import shutil
-import subprocess
-import sys
 from html import unescape
 from html.parser import HTMLParser
 from pathlib import Path
 
 import pytest
 
-from airtrace.cli.presentation.html_report import CARD_NAMES, PAGE_ROWS, write_html_report
+from airtrace.cli.presentation.html_report import (
+    CARD_NAMES,
+    COLUMNS,
+    PAGE_ROWS,
+    write_html_report,
+)
 from airtrace.cli.services.ap_findings import FLASH_FIELDS
 from airtrace.cli.services.command_lists import FLASH_CHECK_COMMANDS
 from airtrace.cli.services.recovery import NO_ACTION_NEEDED, NOT_CHECKED, RECOVERY_ORDER, VERDICTS
 from airtrace.lab import recovery_group
 from airtrace.lab.process.config_ini import write_config_ini
+from tests.airtrace_runner import airtrace
 from tests.engine_loader import engine_module
 from tests.oracles.safe_filename import safe_filename
 
@@ -33,6 +37,7 @@ SWAP, DEVSHELL, BACKUP, INTEGRITY, LOW_FLASH = RECOVERY_ORDER
 LONG_NAME = "BLDG-12-FLOOR3-WING-NORTH-AP-00042-CORRIDOR"  # breakable at every hyphen
 URGENCY = [known.recovery for known in VERDICTS]
 UNKNOWN_FLASH = dict.fromkeys(FLASH_FIELDS)
+COLUMNS_BY_FIELD = {column.field: index for index, column in enumerate(COLUMNS)}
 
 
 def ap(name: str, group: str, position: int, **fields) -> dict[str, object]:
@@ -116,6 +121,51 @@ COMPLETED = {
 }
 
 
+def hostile(field: str) -> str:
+    """Text that becomes an element, or ends the attribute it stands in, unless it is escaped."""
+    return f'"\'><i class="inj">{field}</i>&amp;'
+
+
+# Every field of a row that a device or the engine wrote, and every fact of the run that came
+# from the controller or the engine, each with a text of its own.
+DEVICE_FIELDS = (
+    "address",
+    "model",
+    "signature",
+    "site_tag",
+    "reason",
+    "detail",
+    "primary_image",
+    "backup_image",
+    "boot_partition",
+)
+HOSTILE_AP = ap(
+    "AP-HOSTILE", NOT_CHECKED, 1, status="failed", **{f: hostile(f) for f in DEVICE_FIELDS}
+)
+HOSTILE_RUN = {
+    **{fact: hostile(fact) for fact in ("controller", "command", "selection", "stopped")},
+    "commands": [hostile("commands")],
+}
+# The hostile AP's cells, column by column, as a reader sees them.
+HOSTILE_CELLS = [
+    "2",
+    "AP-HOSTILE",
+    NOT_CHECKED,
+    f"failed – {hostile('reason')}",
+    f"{hostile('model')} {hostile('signature')}",
+    hostile("site_tag"),
+    hostile("address"),
+    hostile("primary_image"),
+    "no",
+    hostile("backup_image"),
+    "no",
+    hostile("boot_partition"),
+    "good",
+    "95.50",
+    "no",
+]
+
+
 def write_page(folder: Path, rows=ROWS, text_report: str = "", **run) -> str:
     folder.mkdir(parents=True, exist_ok=True)
     facts = {**COMPLETED, "folder": str(folder), **run}
@@ -143,6 +193,7 @@ class _Page(HTMLParser):
         self.links: list[str] = []
         self.policy = ""
         self.rows: list[tuple[str, list[str]]] = []
+        self.titles: list[list[str | None]] = []  # each row's cells' title attributes
         self.blocks: dict[str, list[str]] = {"style": [], "script": []}
         self._cell: list[str] | None = None
         self._block: list[str] | None = None
@@ -161,8 +212,10 @@ class _Page(HTMLParser):
             self._in_body = True
         elif tag == "tr" and self._in_body:
             self.rows.append((attrs.get("class") or "", []))
+            self.titles.append([])
         elif tag == "td" and self._in_body:
             self._cell = []
+            self.titles[-1].append(attrs.get("title"))
 
     def handle_endtag(self, tag):
         if tag in self.blocks and self._block is not None:
@@ -219,6 +272,25 @@ def test_the_page_lists_every_ap_as_text_and_allows_only_its_own_style_and_scrip
     }
 
 
+def test_device_and_engine_text_is_shown_as_text_in_every_field(tmp_path):
+    html = Path(write_page(tmp_path, rows=[ROWS[0], HOSTILE_AP], **HOSTILE_RUN)).read_text("utf-8")
+    fields = [*DEVICE_FIELDS, *HOSTILE_RUN]
+    assert [field for field in fields if hostile(field) in html] == []
+    page = _Page(html)
+    assert page.rows[1][1] == HOSTILE_CELLS
+    assert page.titles[1][COLUMNS_BY_FIELD["status"]] == hostile("detail")
+    words = _text(html)
+    for said in (
+        f"controller {hostile('controller')} command {hostile('command')} "
+        f"selection {hostile('selection')}",
+        f"This run stopped early: {hostile('stopped')}.",
+        f"Why: {hostile('reason')} (1).",
+        f"AP commands {hostile('commands')}",
+        f"Site tag all {hostile('site_tag')} (1) HQ-1 (1)",
+    ):
+        assert said in words
+
+
 def test_the_summary_says_how_many_aps_need_action_and_what_to_do(tmp_path):
     folder = tmp_path / "my runs" / "RUN3"
     html = Path(write_page(folder)).read_text(encoding="utf-8")
@@ -228,10 +300,43 @@ def test_the_summary_says_how_many_aps_need_action_and_what_to_do(tmp_path):
     assert "Tue 15 Dec 2026, 10:00:00 to 10:41:27 (UTC+01:00); the run took 41 min 27 s." in words
     assert 'role="alert"' not in html  # the run completed
 
-    # One card per verdict that has APs, the most urgent first, with its count.
+    # One card per verdict that has APs, the most urgent first, with its count; the chart has a
+    # bar for every verdict; each filter's choices say how many APs they show.
     cards = re.findall(r'<h3><span class="swatch"></span>([^<]*) <span class="count">(\d+)', html)
-    expected = [(v, sum(r["group"] == v for r in ROWS)) for v in URGENCY]
-    assert [(verdict, int(count)) for verdict, count in cards] == [e for e in expected if e[1]]
+    assert cards == [
+        (INTEGRITY, "1"),
+        (DEVSHELL, "1"),
+        (SWAP, "1"),
+        (BACKUP, "1"),
+        (NOT_CHECKED, "3"),
+        (NO_ACTION_NEEDED, "2"),
+    ]
+    bars = re.findall(r"<text[^>]*>([^<]*)</text><rect[^>]*/><text[^>]*>(\d+)</text>", html)
+    assert bars == [*cards[:4], (LOW_FLASH, "0"), *cards[4:]]
+    for said in (
+        f"Verdict all {INTEGRITY} (1) {DEVSHELL} (1) {SWAP} (1) {BACKUP} (1) {NOT_CHECKED} (3) "
+        f"{NO_ACTION_NEEDED} (2)",
+        "Site tag all (none) (1) HQ-1 (7) HQ-2 (1)",
+        "Model all C9120AXI-E (2) C9130AXI-B (6) C9136I-B (1)",
+    ):
+        assert said in words
+    # Each AP's poll as it went, the engine's own words behind it.
+    page = _Page(html)
+    status = COLUMNS_BY_FIELD["status"]
+    assert [cells[status] for _, cells in page.rows] == [
+        "ok",
+        "ok",
+        "failed – port closed",
+        "not polled – interrupted",
+        "ok – no output of show image integrity",
+        *["ok"] * 4,
+    ]
+    assert [titles[status] for titles in page.titles] == [
+        None,
+        None,
+        "Fail: [Errno 111] Connection refused",
+        *[None] * 6,
+    ]
     # The next step of a group runs on the group's AP list; an unchecked AP is polled again.
     assert f"airtrace image-download --from-list '{folder}/ap lists/backup.txt'" in words
     assert f"airtrace flash-check --retry '{folder}'" in words
@@ -314,10 +419,12 @@ def browser():
 
 @pytest.fixture(scope="module")
 def pages(tmp_path_factory):
-    """The page of the small run and of a run larger than one page of rows."""
+    """The page of the small run, of a run with hostile text in every field that a device or the
+    engine wrote, and of a run larger than one page of rows."""
     base = tmp_path_factory.mktemp("pages")
     return {
         "small": write_page(base / "RUN3", text_report=""),
+        "hostile": write_page(base / "RUN5", rows=[ROWS[0], HOSTILE_AP], **HOSTILE_RUN),
         "large": write_page(base / "RUN4", rows=large_run(PAGE_ROWS + 250)),
     }
 
@@ -358,16 +465,53 @@ def _shown_count(page) -> str:
 
 
 def test_every_ap_is_a_row_and_the_hostile_name_is_text(browser, pages):
-    from selenium.common.exceptions import NoAlertPresentException
-
     page = _open(browser, pages["small"])
-    assert _column(page, 1) == [row["name"] for row in ROWS]
-    with pytest.raises(NoAlertPresentException):
-        page.switch_to.alert  # noqa: B018 (the property raises when no alert is open)
+    assert _column(page, 1) == [row["name"] for row in ROWS]  # the hostile name among them
     assert page.execute_script("return document.scripts.length") == 1
     assert _shown_count(page) == f"All {len(ROWS)} APs shown"  # the script ran
     heading = page.find_element("css selector", "#ap-table thead th")
     assert heading.value_of_css_property("position") == "sticky"  # the style sheet applies
+
+
+def test_hostile_text_is_text_and_attribute_values_in_the_browser(browser, pages):
+    # The page's policy would stop an injected script from running, so what is checked is what
+    # the document holds: no element the text could have made, each text where it was put.
+    page = _open(browser, pages["hostile"])
+    held = page.execute_script(
+        """
+        function texts(selector) {
+          return Array.prototype.map.call(document.querySelectorAll(selector), function (node) {
+            return node.textContent.trim();
+          });
+        }
+        var row = document.querySelectorAll("#ap-table tbody tr")[1];
+        return {
+          injected: document.querySelectorAll(".inj").length,
+          cells: Array.prototype.map.call(row.cells, function (cell) {
+            return cell.textContent.trim();
+          }),
+          titles: Array.prototype.map.call(row.cells, function (cell) {
+            return cell.getAttribute("title");
+          }),
+          facts: texts("dl.run dd").slice(1, 4),
+          commands: texts("ol.commands li"),
+          banner: texts(".banner"),
+          reasons: texts(".reasons"),
+          sites: texts("#filter-site option"),
+          models: texts("#filter-model option"),
+        };
+        """
+    )
+    assert held["injected"] == 0
+    assert held["cells"] == HOSTILE_CELLS
+    status = COLUMNS_BY_FIELD["status"]
+    assert held["titles"] == [hostile("detail") if n == status else None for n in range(15)]
+    assert held["facts"] == [hostile(fact) for fact in ("controller", "command", "selection")]
+    assert held["commands"] == [hostile("commands")]
+    assert held["banner"][0].startswith(f"This run stopped early: {hostile('stopped')}.")
+    assert held["reasons"] == [f"Why: {hostile('reason')} (1)."]
+    assert held["sites"] == ["all", f"{hostile('site_tag')} (1)", "HQ-1 (1)"]
+    assert held["models"] == ["all", f"{hostile('model')} (1)", "C9130AXI-B (1)"]
 
 
 def test_sorting_by_a_column_orders_the_rows_both_ways(browser, pages):
@@ -576,12 +720,7 @@ def lab_run(cli_lab, tmp_path_factory):
         "aps": aps,
     }
     Path(folder, "results.json").write_text(json.dumps(results), encoding="utf-8")
-    done = subprocess.run(
-        [sys.executable, "-m", "airtrace.cli", "--workdir", str(base), "analyze", folder, "--json"],
-        capture_output=True,
-        text=True,
-        timeout=120,
-    )
+    done = airtrace(base, "analyze", folder, "--json", timeout=120)
     assert done.returncode == 3, done.stderr  # the run has APs that were not checked
     return folder, results, expected, done
 

@@ -22,6 +22,10 @@ def _render(status: RunStatus, height: int) -> str:
     return console.file.getvalue()
 
 
+def _headings(table: str) -> list[str]:
+    return next(line for line in table.splitlines() if "┃" in line).replace("┃", " ").split()
+
+
 def test_live_view_shows_headers_in_flight_aps_oldest_first_and_short_reasons():
     status = RunStatus(ROWS, reason_of=lambda ip, text: "timed out" if "Fail" in text else "")
     status.on_log("[AP] (7) Connecting 10.1.0.7 (AP-7) C9130AXI-B ...")
@@ -40,8 +44,8 @@ def test_live_view_shows_headers_in_flight_aps_oldest_first_and_short_reasons():
     assert len(shown.splitlines()) <= 20  # the whole view fits the terminal
     flying, latest = shown.split("latest results")
     assert "in flight: 5" in flying
-    assert "address" in flying and "for" in flying  # header rows
-    assert "address" in latest and "result" in latest
+    assert _headings(flying) == ["#", "AP", "address", "for"]
+    assert _headings(latest) == ["#", "AP", "address", "model", "result"]
     assert [line.split()[2] for line in flying.splitlines() if "│" in line][:2] == [
         "AP-7",  # the longest waiting comes first
         "AP-21",

@@ -64,10 +64,11 @@ def test_retry_polls_exactly_the_failed_and_unpolled_aps_into_a_new_run(first_ru
 
 def test_from_list_polls_the_aps_that_select_wrote(first_run, lab):
     workdir, _ = first_run
-    tag = lab.aps[0].site_tag
+    tag = lab.aps[0].site_tag  # the APs at positions 0, 4 (it refuses the login) and 5
     selected = airtrace(workdir, "select", "--site-tag", tag)
     assert selected.returncode == 0, selected.stderr
-    chosen = [ap for ap in lab.aps if ap.site_tag == tag]
+    chosen = [lab.aps[i] for i in (0, 4, 5)]
+    assert [ap.ip for ap in lab.aps if ap.site_tag == tag] == [ap.ip for ap in chosen]
     commands = workdir / "commands.txt"
     commands.write_text("show boot\n", encoding="utf-8")
 
@@ -75,11 +76,12 @@ def test_from_list_polls_the_aps_that_select_wrote(first_run, lab):
     twice = listed.read_text(encoding="utf-8").splitlines(keepends=True)
     listed.write_text("".join(twice + twice[:1]), encoding="utf-8")  # one AP is polled once
     done = airtrace(workdir, "poll", "--commands", commands, "--from-list", listed)
-    assert done.returncode == (3 if any(ap.fault for ap in chosen) else 0), done.stderr
+    assert done.returncode == 3, done.stderr
     records = results(run_folders(workdir)[-1])["aps"]
     # names from the latest inventory, site tags from the list
-    assert [(r["name"], r["address"], r["site_tag"]) for r in records] == [
-        (ap.name, ap.ip, tag) for ap in chosen
+    assert [(r["name"], r["address"], r["site_tag"], r["status"]) for r in records] == [
+        (ap.name, ap.ip, tag, status)
+        for ap, status in zip(chosen, ["ok", "failed", "ok"], strict=True)
     ]
 
 

@@ -88,7 +88,33 @@ def test_results_are_replaced_whole(tmp_path):
     assert sorted(p.name for p in tmp_path.iterdir()) == ["results.csv", "results.json"]
 
 
-def test_a_file_that_is_no_results_file(tmp_path):
-    (tmp_path / "results.json").write_text('{"aps": []}', encoding="utf-8")
-    with pytest.raises(ValueError, match="is not a results file of airtrace"):
+RUN_TEXT = '"run": {"folder": "f", "controller": "c", "command": "x", "started": "s"}'
+
+
+@pytest.mark.parametrize(
+    ("text", "problem"),
+    [
+        ('{"aps": []}', '"run" is not an object'),
+        ("[]", '"run" is not an object'),
+        ('{"run": [], "aps": []}', '"run" is not an object'),
+        ("{" + RUN_TEXT + ', "aps": {}}', '"aps" is not a list of AP records'),
+        ("{" + RUN_TEXT + ', "aps": ["AP-1"]}', '"ap" is not an object'),
+        ("{" + RUN_TEXT + ', "aps": [{"name": "n", "address": "a"}]}', '"model" of ap is missing'),
+        (
+            "{" + RUN_TEXT + ', "aps": [{"name": "n", "address": "a", "model": 7}]}',
+            '"model" of ap is not a text',
+        ),
+        (
+            '{"run": {"folder": "f", "controller": "c", "command": "x"}}',
+            '"started" of run is missing',
+        ),
+        ("{" + RUN_TEXT[:-1] + ', "stopped": null}, "aps": []}', '"stopped" of run is not a text'),
+        ('{"run": ', "Expecting value: line 1 column 9 (char 8)"),
+    ],
+)
+def test_a_file_that_is_no_results_file(tmp_path, text, problem):
+    (tmp_path / "results.json").write_text(text, encoding="utf-8")
+    with pytest.raises(ValueError) as raised:
         read_results(tmp_path)
+    path = tmp_path / "results.json"
+    assert str(raised.value) == f"{path} is not a results file of airtrace: {problem}"

@@ -83,7 +83,7 @@ def read_results(folder: str | Path) -> tuple[RunInfo, list[ApRecord]]:
     try:
         document = json.loads(data.decode("utf-8"))
         run = RunInfo(**_fields(document, "run", _RUN_FIELDS))
-        aps = document["aps"] if isinstance(document, dict) else None
+        aps = document.get("aps") if isinstance(document, dict) else None
         if not isinstance(aps, list):
             raise ValueError('"aps" is not a list of AP records')
         records = [ApRecord(**_fields({"ap": item}, "ap", FIELDS)) for item in aps]

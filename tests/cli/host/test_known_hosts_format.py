@@ -14,6 +14,7 @@ from airtrace.cli.host.host_keys import KnownHosts
 from airtrace.cli.host.known_hosts_format import Unreadable, decode, names_host, parse_line
 from airtrace.lab import LabSetup
 from airtrace.lab.fleet.host_keys import public_key
+from tests.airtrace_runner import airtrace_env
 
 KEY = public_key(LabSetup(), "127.2.0.1")  # "ssh-ed25519 AAAA..."
 OTHER = public_key(LabSetup(), "127.2.0.2")
@@ -102,7 +103,12 @@ def test_a_pattern_of_many_wildcards_is_answered_at_once():
     check = f"from {names_host.__module__} import names_host as n; "
     check += f"print(n({pattern!r}, 'a' * 40), n({pattern!r}, 'a' * 40 + 'b'))"
     done = subprocess.run(
-        [sys.executable, "-c", check], capture_output=True, text=True, timeout=60, check=True
+        [sys.executable, "-c", check],
+        capture_output=True,
+        text=True,
+        timeout=60,
+        check=True,
+        env=airtrace_env(),
     )
     assert done.stdout.split() == ["False", "True"]
 

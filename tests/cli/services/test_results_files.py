@@ -98,6 +98,7 @@ RUN_TEXT = '"run": {"folder": "f", "controller": "c", "command": "x", "started":
         ("[]", '"run" is not an object'),
         ('{"run": [], "aps": []}', '"run" is not an object'),
         ("{" + RUN_TEXT + ', "aps": {}}', '"aps" is not a list of AP records'),
+        ("{" + RUN_TEXT + "}", '"aps" is not a list of AP records'),
         ("{" + RUN_TEXT + ', "aps": ["AP-1"]}', '"ap" is not an object'),
         ("{" + RUN_TEXT + ', "aps": [{"name": "n", "address": "a"}]}', '"model" of ap is missing'),
         (

@@ -44,6 +44,7 @@ PATTERN_TEXT = "Fail: \n\nPattern not detected: 'AP\\-0001\\#' in output.\n\nThi
             "[Errno 28] No space left on device",
         ),
         ("Failed", None, False, "Failed"),
+        ("Fail: \n  \n", None, False, ""),  # a failure without words has no reason to show
     ],
 )
 def test_status_reasons(status, login_failure, closed, reason):
@@ -65,6 +66,10 @@ def _raised(error: BaseException, inside: BaseException | None = None) -> BaseEx
 
 class HostKeyChanged(Exception):
     reason = "host key changed"
+
+
+class CodedReason(Exception):
+    reason = 7  # not a text: the error's own words are the reason
 
 
 refused = NoValidConnectionsError(
@@ -103,6 +108,22 @@ unreachable = NoValidConnectionsError(
             "host key changed",
         ),
         (_raised(RuntimeError("wrapped"), HostKeyChanged("x")), "host key changed"),
+        (_raised(CodedReason("code seven")), "code seven"),
+        # no known kind or words: the first line of the innermost error that has text
+        (_raised(RuntimeError("Something odd\nsecond line")), "Something odd"),
+        (_raised(RuntimeError("outer words"), ValueError(" ")), "outer words"),
+        (_raised(RuntimeError()), ""),
+        # one socket error shared by two addresses is followed once, and the rest still are
+        (
+            NoValidConnectionsError(
+                {
+                    ("10.0.0.1", 22): (shared := RuntimeError("shared")),
+                    ("10.0.0.2", 22): shared,
+                    ("10.0.0.3", 22): ConnectionRefusedError(errno.ECONNREFUSED, "refused"),
+                }
+            ),
+            "port closed",
+        ),
     ],
     ids=[
         "refused",
@@ -114,6 +135,11 @@ unreachable = NoValidConnectionsError(
         "socket-closed",
         "reason-attr",
         "chained-reason",
+        "reason-not-text",
+        "unknown-words",
+        "blank-inner",
+        "no-words",
+        "shared-error",
     ],
 )
 def test_login_failure_reasons(error, reason):

@@ -12,9 +12,12 @@ DOC = {"run": {"command": "airtrace poll"}, "aps": [{"name": "Zürich-東京", "
 
 
 def test_results_json_keeps_device_text_exact_and_stdout_json_escapes_it(tmp_path):
-    written = write_json(tmp_path / "new" / "results.json", DOC)
+    written = write_json(tmp_path / "data" / "RUN1" / "results.json", DOC)  # folders made too
     exact = written.read_bytes().decode("utf-8")
-    assert '"name": "Zürich-東京"' in exact and exact.endswith("}\n")
+    assert exact == (
+        '{\n  "run": {\n    "command": "airtrace poll"\n  },\n  "aps": [\n    {\n'
+        '      "name": "Zürich-東京",\n      "site_tag": "=HQ"\n    }\n  ]\n}\n'
+    )
     shown = io.StringIO()
     print_json(DOC, shown)
     assert shown.getvalue() == exact.replace("Zürich-東京", "Z\\u00fcrich-\\u6771\\u4eac")

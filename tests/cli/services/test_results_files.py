@@ -49,7 +49,8 @@ RECORDS = [
 
 
 def test_results_round_trip_and_csv_columns(tmp_path):
-    path = write_results(tmp_path, RUN, RECORDS)
+    folder = tmp_path / "data" / "RUN1"  # its folders are made too
+    path = write_results(folder, RUN, RECORDS)
     document = json.loads(path.read_text(encoding="utf-8"))
     assert list(document) == ["run", "aps"]
     assert document["run"] == {
@@ -74,8 +75,8 @@ def test_results_round_trip_and_csv_columns(tmp_path):
         "log",
         "group",
     ]
-    assert read_results(tmp_path) == (RUN, RECORDS)
-    with open(tmp_path / "results.csv", encoding="utf-8", newline="") as table:
+    assert read_results(folder) == (RUN, RECORDS)
+    with open(folder / "results.csv", encoding="utf-8", newline="") as table:
         rows = list(csv.DictReader(table))
     assert [r["name"] for r in rows] == [r.name for r in RECORDS]
     assert rows[1]["detail"] == RECORDS[1].detail  # quoted, line feeds kept

@@ -226,4 +226,6 @@ def test_a_log_whose_name_is_not_utf8_is_skipped_and_said(tmp_path):
 def test_the_text_report_is_named_after_the_folder_as_given(tmp_path, monkeypatch, given):
     (tmp_path / "RUN5").mkdir()
     monkeypatch.chdir(tmp_path / "RUN5" if given == "." else tmp_path)
+    # in the folder given, named after the folder it is
+    assert os.path.samefile(os.path.dirname(report_path(given)) or ".", tmp_path / "RUN5")
     assert os.path.basename(report_path(given)) == "Status_check_results_RUN5.log"

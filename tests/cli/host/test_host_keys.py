@@ -281,6 +281,20 @@ def test_forget_drops_every_key_of_an_address_and_keeps_the_rest(tmp_path):
         (("10.0.0.6", "10.0.0.7"), "ssh-ed25519"),
     ]
     assert [p.fingerprint for p in listed] == [openssh_fingerprint(key_b)] * 2
+    assert [p.marker for p in listed] == ["", ""]
+
+
+def test_forget_matches_names_in_any_case_and_within_a_line_of_several(tmp_path):
+    key = public_key(LabSetup(), "127.2.0.1")
+    known_hosts = tmp_path / "known_hosts"
+    known_hosts.write_text(
+        f"WLC.Example {key}\n[Wlc.Example]:2222 {key}\n10.0.0.8,10.0.0.9 {key}\n"
+    )
+    known = KnownHosts(known_hosts)
+    assert known.forget("wlc.EXAMPLE") == 2
+    assert known.forget("10.0.0.9") == 1  # the line goes whole, with the other name on it
+    assert known_hosts.read_text() == ""
+    assert KnownHosts(tmp_path / "none").forget("10.0.0.9") == 0
 
 
 @pytest.mark.parametrize(

@@ -14,6 +14,7 @@ from pathlib import Path
 
 import netmiko
 import pytest
+from paramiko import PKey
 from paramiko.hostkeys import HostKeys
 
 from airtrace.cli.host.host_keys import (
@@ -295,6 +296,19 @@ def test_forget_matches_names_in_any_case_and_within_a_line_of_several(tmp_path)
     assert known.forget("10.0.0.9") == 1  # the line goes whole, with the other name on it
     assert known_hosts.read_text() == ""
     assert KnownHosts(tmp_path / "none").forget("10.0.0.9") == 0
+
+
+def test_a_pin_is_added_once_and_a_revoked_key_pins_nothing(tmp_path):
+    key_a = public_key(LabSetup(), "127.2.0.1")
+    key_b = public_key(LabSetup(), "127.2.0.2")
+    known_hosts = tmp_path / "known_hosts"
+    known_hosts.write_text(f"WLC.Example {key_a}\n@revoked 10.0.0.6 {key_b}\n10.0.0.6 {key_b}\n")
+    known = KnownHosts(known_hosts)
+    assert known.lines_for("wlc.EXAMPLE") == [f"WLC.Example {key_a}"]
+    assert known.lines_for("10.0.0.6") == []  # its only pin is of a revoked key
+    key_type, blob = key_a.split()
+    known.pin("wlc.example", PKey.from_type_string(key_type, base64.b64decode(blob)))
+    assert known_hosts.read_text().count("\n") == 3  # pinned already: nothing added
 
 
 @pytest.mark.parametrize(

@@ -17,7 +17,7 @@ namespace flashcheck {
 inline constexpr const char* kUnknownModel = "UNKNOWN";
 /// The text of a value that is missing (a status-row cell, a record's model or address).
 inline constexpr const char* kMissingText = "";
-/// The format spec of the free megabytes in the status row, as format() takes it.
+/// The format code of the free megabytes in the status row, as format() takes it.
 inline constexpr const char* kFreeMbFormat = ".2f";
 
 /// Everything the analysis reads from one AP log.

@@ -5,15 +5,15 @@
 
 namespace pyglue {
 
-py::object open_file(py::handle open, py::handle file, const pyexact::OpenSpec& spec) {
+py::object open_file(py::handle open, py::handle file, const pyexact::OpenSettings& how) {
   py::dict keywords;
-  if (spec.encoding) keywords["encoding"] = spec.encoding;
-  if (spec.errors) keywords["errors"] = spec.errors;
-  return open(file, spec.mode, **keywords);
+  if (how.encoding) keywords["encoding"] = how.encoding;
+  if (how.errors) keywords["errors"] = how.errors;
+  return open(file, how.mode, **keywords);
 }
 
-py::object open_file(py::handle file, const pyexact::OpenSpec& spec) {
-  return open_file(builtin("open"), file, spec);
+py::object open_file(py::handle file, const pyexact::OpenSettings& how) {
+  return open_file(builtin("open"), file, how);
 }
 
 }  // namespace pyglue

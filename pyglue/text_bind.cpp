@@ -2,7 +2,7 @@
 // pure UnicodeDb interface.
 #include "pyglue/text_bind.h"
 
-#include "pyexact/open_specs.h"
+#include "pyexact/open_settings.h"
 
 namespace pyglue {
 

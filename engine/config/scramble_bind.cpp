@@ -6,7 +6,7 @@
 // when used, as the host may replace it.
 #include "engine/config/secrets.h"
 #include "engine/module_bind.h"
-#include "pyexact/open_specs.h"
+#include "pyexact/open_settings.h"
 
 namespace sweep {
 namespace {

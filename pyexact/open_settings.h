@@ -1,4 +1,4 @@
-// pyexact/open_specs.h: how the modules open files through the runtime's open(), and the codec
+// pyexact/open_settings.h: how the modules open files through the runtime's open(), and the codec
 // names they encode and decode with, in one place.
 #pragma once
 
@@ -15,18 +15,18 @@ inline constexpr const char* kSurrogatePass = "surrogatepass";
 
 /// The arguments of open(file, mode[, encoding=...][, errors=...]); a null encoding or error
 /// handler is not passed, so the runtime's default applies.
-struct OpenSpec {
+struct OpenSettings {
   const char* mode;
   const char* encoding;
   const char* errors;
 };
 
-inline constexpr OpenSpec kReadUtf8Sig{"r", kUtf8Sig, nullptr};
-inline constexpr OpenSpec kReadUtf8SigLossy{"r", kUtf8Sig, kIgnoreErrors};
-inline constexpr OpenSpec kWriteUtf8{"w", kUtf8, nullptr};
-inline constexpr OpenSpec kAppendUtf8{"a", kUtf8, nullptr};
-inline constexpr OpenSpec kAppendUtf8Lossy{"a", kUtf8, kIgnoreErrors};
-inline constexpr OpenSpec kReadBytes{"rb", nullptr, nullptr};
-inline constexpr OpenSpec kWriteBytes{"wb", nullptr, nullptr};
+inline constexpr OpenSettings kReadUtf8Sig{"r", kUtf8Sig, nullptr};
+inline constexpr OpenSettings kReadUtf8SigLossy{"r", kUtf8Sig, kIgnoreErrors};
+inline constexpr OpenSettings kWriteUtf8{"w", kUtf8, nullptr};
+inline constexpr OpenSettings kAppendUtf8{"a", kUtf8, nullptr};
+inline constexpr OpenSettings kAppendUtf8Lossy{"a", kUtf8, kIgnoreErrors};
+inline constexpr OpenSettings kReadBytes{"rb", nullptr, nullptr};
+inline constexpr OpenSettings kWriteBytes{"wb", nullptr, nullptr};
 
 }  // namespace pyexact

@@ -14,7 +14,9 @@ class ExitCode(IntEnum):
     EXPECTED_FAILURE = 1
     USAGE_ERROR = 2
     APS_NOT_ALL_SUCCEEDED = 3
+    HUNG_UP = 129
     INTERRUPTED = 130
+    TERMINATED = 143
 
 
 TABLE = (
@@ -32,9 +34,15 @@ TABLE = (
     (
         ExitCode.APS_NOT_ALL_SUCCEEDED,
         "the run finished, but some APs failed (a refused command included), were not polled or "
-        "were not checked; `wlc run`: the controller refused a command",
+        "were not checked, or it stopped at --max-failures or at failing logins; `wlc run`: the "
+        "controller refused a command",
+    ),
+    (
+        ExitCode.HUNG_UP,
+        "hung up (SIGHUP: the terminal or the SSH session it ran in closed); as 130",
     ),
     (ExitCode.INTERRUPTED, "interrupted (Ctrl-C); the results files hold what had finished"),
+    (ExitCode.TERMINATED, "terminated (SIGTERM); as 130"),
 )
 
 

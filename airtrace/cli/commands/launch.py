@@ -18,9 +18,11 @@ from airtrace.errors import EXPECTED, UsageError
 from airtrace.workspace.workdir import resolve_workdir
 
 from ..host.context import Context
+from ..host.interrupt import Terminated, terminating_signals
 from ..presentation.output import console_for
 from ..services.safe_text import for_terminal
 from . import hostkey_refusals
+from .controller_login import refused_login_line
 from .exit_codes import ExitCode
 
 P = ParamSpec("P")
@@ -61,12 +63,15 @@ class Launch:
             console=console_for(argparse.Namespace(json=json)),
         )
         try:
-            code = handler(ctx)
+            with terminating_signals():
+                code = handler(ctx)
             for note in hostkey_refusals.refusal_notes():
                 say(note)
             return code
-        except KeyboardInterrupt:
+        except KeyboardInterrupt as interrupt:
             ctx.console.print("interrupted", style="yellow")
+            if isinstance(interrupt, Terminated):
+                return ExitCode(interrupt.exit_code)
             return ExitCode.INTERRUPTED
         except UsageError as error:
             say(str(error))
@@ -74,7 +79,8 @@ class Launch:
         except EXPECTED as error:
             if self.debug:
                 raise
-            say(hostkey_refusals.refusal_line(error) or message(error))
+            said = hostkey_refusals.refusal_line(error) or refused_login_line(ctx, error)
+            say(said or message(error))
             return ExitCode.EXPECTED_FAILURE
         except Exception as error:
             if self.debug:

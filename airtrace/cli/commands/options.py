@@ -1,9 +1,11 @@
 """airtrace.cli.commands.options: the options that several commands share: the ways of naming
-the APs (one per command), `--json` and `--csv FILE`."""
+the APs (one per command), the run controls of the commands that poll, `--json` and `--csv
+FILE`."""
 
 from __future__ import annotations
 
 import argparse
+import functools
 from collections.abc import Callable
 from pathlib import Path
 from typing import Any, TypeVar
@@ -12,6 +14,7 @@ import click
 from click.core import ParameterSource
 
 from ..services.ap_choice import ApNaming
+from ..services.run_controls import DEFAULT_MAX_AUTH_FAILURES, RunControls
 from ..services.selection import model_group_label
 
 F = TypeVar("F", bound=Callable[..., Any])
@@ -109,6 +112,54 @@ def naming(
     """How a command's options named the APs."""
     return ApNaming(
         retry=retry, from_list=from_list, names=ap, site_tag=site_tag, model_group=model_group
+    )
+
+
+_CONTROLS = ("workers", "command_timeout", "max_failures", "max_auth_failures")
+
+
+def run_controls(function: Callable[..., Any]) -> Callable[..., Any]:
+    """`--workers`, `--command-timeout`, `--max-failures` and `--max-auth-failures`, handed to
+    the handler as one `controls` argument."""
+
+    @functools.wraps(function)
+    def handler(*args: Any, **kwargs: Any) -> Any:
+        given = {name: kwargs.pop(name) for name in _CONTROLS}
+        return function(*args, controls=RunControls(**given), **kwargs)
+
+    return _apply(
+        [
+            click.option(
+                "--workers",
+                type=click.IntRange(min=1),
+                metavar="N",
+                help="at most N AP sessions open at once (default and upper bound: the "
+                "engine's own sizing for the number of APs)",
+            ),
+            click.option(
+                "--command-timeout",
+                type=click.FloatRange(min=1),
+                metavar="SECONDS",
+                help="how long one AP command may wait for its output (default: the engine's "
+                "30 to 180 s; image copies keep their hour)",
+            ),
+            click.option(
+                "--max-failures",
+                type=click.IntRange(min=1),
+                metavar="K",
+                help="stop the run cleanly after K failed APs; the rest are not polled",
+            ),
+            click.option(
+                "--max-auth-failures",
+                type=click.IntRange(min=0),
+                default=DEFAULT_MAX_AUTH_FAILURES,
+                show_default=True,
+                metavar="N",
+                help="stop logging in to APs after N refused logins in a row on different "
+                "APs (0: never)",
+            ),
+        ],
+        handler,
     )
 
 

@@ -33,10 +33,18 @@ from ..services.results import (
     read_results,
     write_results,
 )
+from ..services.run_controls import RunControls
 from ..services.verdicts import FlashVerdicts, decide, write_group_lists
 from .exit_codes import ExitCode, help_text
 from .launch import with_context
-from .options import by_tag_or_model, json_option, naming, output_choice, without_inventory
+from .options import (
+    by_tag_or_model,
+    json_option,
+    naming,
+    output_choice,
+    run_controls,
+    without_inventory,
+)
 from .poll_run import PollRun, run_poll
 
 F = TypeVar("F", bound=Callable[..., Any])
@@ -80,6 +88,7 @@ def _exit_code(polled: PollRun) -> ExitCode:
 @click.option("--flash-check", is_flag=True, help=FLASH_CHECK_HELP)
 @by_tag_or_model
 @without_inventory
+@run_controls
 @with_context
 def poll(
     ctx: Context,
@@ -92,11 +101,12 @@ def poll(
     retry: str | None,
     from_list: str | None,
     ap: tuple[str, ...],
+    controls: RunControls,
 ) -> ExitCode:
     command_list = read_command_file(commands)
     named = naming(site_tag, model_group, retry, from_list, ap)
     rows, selection = _rows_for(ctx, named, flash_check)
-    polled = run_poll(ctx, rows, selection, device, command_list, mode)
+    polled = run_poll(ctx, rows, selection, device, command_list, mode, controls)
     return _finish_poll(ctx, polled)
 
 
@@ -104,6 +114,7 @@ def poll(
 @click.option("--device", default="AP", metavar="DEVICE", help=DEVICE_HELP)
 @by_tag_or_model
 @without_inventory
+@run_controls
 @with_context
 def image_download(
     ctx: Context,
@@ -113,9 +124,10 @@ def image_download(
     retry: str | None,
     from_list: str | None,
     ap: tuple[str, ...],
+    controls: RunControls,
 ) -> ExitCode:
     rows, selection = _rows_for(ctx, naming(site_tag, model_group, retry, from_list, ap))
-    polled = run_poll(ctx, rows, selection, device, [], "AP Image Download")
+    polled = run_poll(ctx, rows, selection, device, [], "AP Image Download", controls)
     return _finish_poll(ctx, polled)
 
 
@@ -156,6 +168,7 @@ def flash_check_options(function: F) -> F:
 @flash_check_options
 @by_tag_or_model
 @without_inventory
+@run_controls
 @json_option
 @with_context
 def flash_check_command(
@@ -168,10 +181,11 @@ def flash_check_command(
     retry: str | None,
     from_list: str | None,
     ap: tuple[str, ...],
+    controls: RunControls,
     json: bool,
 ) -> ExitCode:
     named = naming(site_tag, model_group, retry, from_list, ap)
-    return flash_check(ctx, commands, device, allow_partial, named, json)
+    return flash_check(ctx, commands, device, allow_partial, named, json, controls)
 
 
 def flash_check(
@@ -181,6 +195,7 @@ def flash_check(
     allow_partial: bool,
     named: ApNaming,
     json: bool,
+    controls: RunControls | None = None,
 ) -> ExitCode:
     """The flash check: the APs polled for the analysis's commands, judged, the summary shown and
     the reports written."""
@@ -193,14 +208,15 @@ def flash_check(
             "reports the APs as not checked)"
         )
     rows, selection = _rows_for(ctx, named, flash_check=True)
-    polled = run_poll(ctx, rows, selection, device, commands, FLASH_CHECK_WORKFLOW)
+    polled = run_poll(ctx, rows, selection, device, commands, FLASH_CHECK_WORKFLOW, controls)
     folder = str(ctx.engine.data_dir)
     try:
         verdicts = _judge(ctx, folder, polled.run, polled.records)
     except KeyboardInterrupt:
         if polled.interrupted is None:
             raise
-        hard_exit(ExitCode.INTERRUPTED)  # a second Ctrl-C: the results files stay as written
+        # A second Ctrl-C: the results files stay as written.
+        hard_exit(polled.interrupted.stop.exit_code or ExitCode.INTERRUPTED)
     _print_summary(ctx, json, folder, polled.run, verdicts)
     polled.leave_if_interrupted(ctx)
     return _verdict_exit_code(verdicts)

@@ -1,13 +1,15 @@
-"""airtrace.cli.commands.poll_run: one run of the engine's poller, shown live, ending in results
-files.
+"""airtrace.cli.commands.poll_run: one run of the engine's poller, steered by the run controls,
+shown live, ending in results files.
 
 Every AP the run was asked to poll gets a record in results.json and results.csv of the run
-folder: written when the poller returns, and also when Ctrl-C or an error ends the run early.
+folder: written as the run goes (so that a killed process leaves what had finished), when the
+poller returns, and also when a signal, a failure limit or an error ends the run early.
 """
 
 from __future__ import annotations
 
 import os
+import time
 from collections.abc import Callable, Sequence
 from dataclasses import dataclass
 from typing import Any
@@ -15,35 +17,48 @@ from typing import Any
 from rich.table import Table
 
 from ..host.context import Context
-from ..host.interrupt import Interrupted, hard_exit, run_interruptible
+from ..host.interrupt import Interrupted, StopRequest, hard_exit, run_interruptible, signals_to
+from ..host.session_slots import SessionSlots
 from ..presentation.display import LiveDisplay, outcome
 from ..services import ap_logs, reasons
 from ..services.engine_facts import succeeded
 from ..services.evidence import rejection_detail
 from ..services.results import FAILED, NOT_POLLED, OK, ApRecord, RunInfo, now_iso, write_results
-from ..services.run_status import RunStatus
+from ..services.run_controls import LOGINS_FAILING, RunControls, stopped_after
+from ..services.run_status import RunStatus, starting_position
+from . import hostkey_refusals
 from .exit_codes import ExitCode
+
+SAVE_EVERY_SECONDS = 2.0
+UNFINISHED = "unfinished"  # the reason of the APs in flight when the results were last saved
 
 
 @dataclass
 class PollRun:
     run: RunInfo
     records: list[ApRecord]
-    interrupted: Interrupted | None = None  # Ctrl-C ended the run
+    interrupted: Interrupted | None = None  # a signal or a failure limit ended the run
 
     @property
     def all_succeeded(self) -> bool:
         return all(r.status == OK for r in self.records)
 
     def leave_if_interrupted(self, ctx: Context) -> None:
-        """After Ctrl-C, once the run's files are written: say so and leave with exit code 130,
-        without waiting for the workers that still wait on a device."""
+        """After a run that was stopped, once its files are written: say so and leave, without
+        waiting for the workers that still wait on a device. A signal leaves with 128 + its
+        number (130 for Ctrl-C); a failure limit with the code of APs that did not succeed."""
         if self.interrupted is None:
             return
+        stop = self.interrupted.stop
         left = "; APs still waiting on a device were left behind"
         left = "" if self.interrupted.finished else left
-        ctx.console.print(f"interrupted: the engine was shut down{left}", style="yellow")
-        hard_exit(ExitCode.INTERRUPTED)
+        if stop.exit_code is not None:
+            ctx.console.print(f"interrupted: the engine was shut down{left}", style="yellow")
+            hard_exit(stop.exit_code)
+        ctx.console.print(f"{stop.reason}: the engine was shut down{left}", style="yellow")
+        for note in hostkey_refusals.refusal_notes():
+            ctx.console.print(f"airtrace: {note}", markup=False, style="yellow")
+        hard_exit(ExitCode.APS_NOT_ALL_SUCCEEDED)
 
 
 def _reason_of(ctx: Context, ip: str, status: str) -> str:
@@ -51,6 +66,24 @@ def _reason_of(ctx: Context, ip: str, status: str) -> str:
         return ""
     watch = ctx.watch
     return reasons.status_reason(status, watch.login_failure(ip), watch.session_closed(ip))
+
+
+class _Saver:
+    """The results files rewritten while the run goes, at most every SAVE_EVERY_SECONDS and only
+    when an AP finished since the last time."""
+
+    def __init__(self, save: Callable[[], None], status: RunStatus) -> None:
+        self._save = save
+        self._status = status
+        self._saved_at = time.monotonic()
+        self._saved_count = -1
+
+    def __call__(self) -> None:
+        count = len(self._status.results)
+        if count == self._saved_count or time.monotonic() - self._saved_at < SAVE_EVERY_SECONDS:
+            return
+        self._saved_count, self._saved_at = count, time.monotonic()
+        self._save()
 
 
 def _log_file(ctx: Context, device: str, name: str) -> str:
@@ -122,9 +155,11 @@ def run_poll(
     device: str,
     commands: list[str],
     mode: str,
+    controls: RunControls | None = None,
 ) -> PollRun:
-    """Poll `rows`, show it live, write the results files; Ctrl-C shuts the engine down, writes
-    what finished and leaves with exit code 130."""
+    """Poll `rows` under `controls`, show it live, write the results files; a signal or a failure
+    limit shuts the engine down and writes what finished (see PollRun.leave_if_interrupted)."""
+    controls = controls or RunControls()
     engine = ctx.engine
     sink = ctx.sink
     folder = str(engine.data_dir)
@@ -141,42 +176,84 @@ def run_poll(
         lambda ip, text: _reason_of(ctx, ip, text),
         _rejected_in(ctx, folder, device, rows),
     )
-    stop: Interrupted | None = None
+    stop = StopRequest()
+    slots = SessionSlots(controls.workers)
+    sessions = ctx.session_control
+    stop.on_request(sessions.stop_logins)
+    stop.on_request(lambda reason: slots.open_all())
+    sessions.start_run(controls, lambda: stop.request(LOGINS_FAILING))
+    failures = 0
+    interrupted: Interrupted | None = None
     cut_short = ""
 
     def on_log(line: str) -> None:
+        position = starting_position(line)
+        if position is not None:
+            slots.take(position)  # the worker waits here for a free slot
         status.on_log(line)
         sink(line)
 
     def on_update(*values: Any) -> None:
+        nonlocal failures
         result = display.ap_update(*values)
-        if not result.succeeded:  # the full text for the log, the short one for the screen
-            sink(f"[RESULT] {result.name} {result.ip} {result.reason}: {result.detail}")
+        sessions.close_session(result.ip)  # a failed AP's session, which the engine keeps open
+        slots.give_back(result.position)
+        if result.succeeded:
+            return
+        sink(f"[RESULT] {result.name} {result.ip} {result.reason}: {result.detail}")
+        failures += 1
+        if controls.max_failures is not None and failures >= controls.max_failures:
+            stop.request(stopped_after(controls.max_failures))
 
-    with LiveDisplay(ctx.console, status, mode) as display:
+    def halt() -> None:
+        _cancel_queued(engine)
+        engine.shutdown()
+
+    def save_so_far() -> None:
+        write_results(folder, run, build_records(ctx, status, device, folder, UNFINISHED))
+
+    save_now_and_then = _Saver(save_so_far, status)
+
+    def on_wait() -> None:
+        display.tick()
+        save_now_and_then()
+
+    with LiveDisplay(ctx.console, status, mode) as display, signals_to(stop, reasons.INTERRUPTED):
         engine.log_cb = on_log
         engine.progress_cb = status.on_progress
         engine.ap_update_cb = on_update
         try:
             run_interruptible(
                 lambda: engine.run_ap_poller(rows, device, commands, mode),
-                engine.shutdown,
-                on_wait=display.tick,
+                halt,
+                stop,
+                on_wait=on_wait,
             )
-        except Interrupted as interrupted:
-            stop, cut_short = interrupted, reasons.INTERRUPTED
-            run.stopped = reasons.INTERRUPTED
+        except Interrupted as stopped:
+            interrupted, cut_short = stopped, stopped.stop.reason
+            run.stopped = cut_short
         except BaseException as error:
             cut_short = reasons.first_line(str(error)) or type(error).__name__
             run.stopped = cut_short
             raise
         finally:
             engine.log_cb = sink
+            slots.open_all()
             records = build_records(ctx, status, device, folder, cut_short)
             save(ctx, run, records)
     print_totals(ctx, records)
     ctx.console.print(f"results: {os.path.join(folder, 'results.json')}", markup=False)
-    return PollRun(run, records, stop)
+    return PollRun(run, records, interrupted)
+
+
+def _cancel_queued(engine: Any) -> None:
+    """Polls still queued in the engine's pool are dropped: no AP is contacted after a stop."""
+    pool = getattr(engine, "executor", None)
+    if pool is not None:
+        try:
+            pool.shutdown(wait=False, cancel_futures=True)
+        except Exception:  # noqa: S110 (the engine's own shutdown releases the pool anyway)
+            pass
 
 
 def print_totals(ctx: Context, records: list[ApRecord]) -> None:

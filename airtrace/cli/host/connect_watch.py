@@ -67,10 +67,10 @@ class ConnectWatch:
         with self._lock:
             ref = self._sessions.get(address)
         session = ref() if ref is not None else None
-        return session is not None and _is_closed(session)
+        return session is not None and session_closed_under(session)
 
 
-def _is_closed(session: Any) -> bool:
+def session_closed_under(session: Any) -> bool:
     """A netmiko session's SSH channel closed, or its transport ended, under it."""
     channel = getattr(session, "remote_conn", None)
     if channel is None:

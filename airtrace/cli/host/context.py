@@ -13,7 +13,7 @@ from rich.console import Console
 
 from ..presentation.safe_console import SafeConsole
 from ..services.config_file import named_config_errors
-from . import connect_watch
+from . import connect_watch, session_control
 from .engine_loading import LogSink, diagnostics_to, load_analysis, load_engine
 from .host_keys import pin_host_keys
 
@@ -40,6 +40,7 @@ class Context:
     _sink: LogSink | None = None
     _engine: SweepCore.SweepCore | None = None
     _watch: connect_watch.ConnectWatch | None = None
+    _control: session_control.SessionControl | None = None
 
     @property
     def sink(self) -> LogSink:
@@ -54,11 +55,13 @@ class Context:
     @property
     def module(self) -> ModuleType:
         """The SweepCore module, its base folder in the working folder, its session factory
-        checking host keys and watched."""
+        checking host keys, steered and watched."""
         module = load_engine(self.workdir, self.sink)
-        # The host-key check sits inside the watch, so that the watch sees its refusals.
+        # The host-key check and the session control sit inside the watch, so that the watch
+        # sees their refusals.
         pin_host_keys(module, self.host_keys)
         if self._watch is None:
+            self._control = session_control.install(module)
             self._watch = connect_watch.install(module, self.sink)
         return module
 
@@ -69,6 +72,18 @@ class Context:
             self.module  # noqa: B018 (installs the watch)
         assert self._watch is not None
         return self._watch
+
+    def login_failure(self, address: str) -> str | None:
+        """The cause of the last failed login to `address` in this command, if any was made."""
+        return None if self._watch is None else self._watch.login_failure(address)
+
+    @property
+    def session_control(self) -> session_control.SessionControl:
+        """The run controls' hold on the engine's sessions."""
+        if self._control is None:
+            self.module  # noqa: B018 (installs the control)
+        assert self._control is not None
+        return self._control
 
     @property
     def engine(self) -> SweepCore.SweepCore:

@@ -1,7 +1,8 @@
 """airtrace.cli.presentation.display: live progress and per-AP status of a poll.
 
-On a terminal: a progress line and bar, the APs in flight with their elapsed time (oldest first,
-so a stuck AP stands out) and the latest results, redrawn in place and sized to the terminal.
+On a terminal: a progress line with an estimate of the time left and a bar, the APs in flight
+with the command each is in and their elapsed time (oldest first, so a stuck AP stands out) and
+the latest results, redrawn in place and sized to the terminal.
 Elsewhere (a pipe, a log, a test): one plain line per finished AP, and now and then a line naming
 the APs that have been waiting longest.
 
@@ -57,8 +58,9 @@ def _shown(*texts: str) -> list[str]:
 
 
 def _waiting_for(item: InFlight) -> str:
-    name, ip = _shown(item.name, item.ip)
-    return f"{name} ({ip}) {elapsed(item.seconds)}"
+    name, ip, command = _shown(item.name, item.ip, item.command)
+    within = f" in {command}" if command else ""
+    return f"{name} ({ip}){within} {elapsed(item.seconds)}"
 
 
 def results_table(results: list[ApResult], title: str | None = None) -> Table:
@@ -74,11 +76,16 @@ def in_flight_table(waiting: list[InFlight], limit: int) -> Table:
     more = len(waiting) - limit
     title = f"in flight: {len(waiting)}" + (f" (the {limit} longest shown)" if more > 0 else "")
     table = Table(title=title, show_edge=False, header_style="bold", title_justify="left")
-    for column in ("#", "AP", "address", "for"):
+    for column in ("#", "AP", "address", "command", "for"):
         table.add_column(column, no_wrap=True, overflow="ellipsis")
     for item in waiting[:limit]:
-        table.add_row(str(item.position + 1), *_shown(item.name, item.ip), elapsed(item.seconds))
+        shown = _shown(item.name, item.ip, item.command or "logging in")
+        table.add_row(str(item.position + 1), *shown, elapsed(item.seconds))
     return table
+
+
+def time_left(seconds: float | None) -> str:
+    return "" if seconds is None else f"  about {elapsed(seconds)} left"
 
 
 class LiveDisplay:
@@ -102,6 +109,7 @@ class LiveDisplay:
             "  ",
             (f"{self.status.failed} failed", "red"),
             f"  {self.status.percent}%",
+            time_left(self.status.seconds_left()) if done < self.status.total else "",
         )
         bar = ProgressBar(total=100, completed=max(0, min(100, self.status.percent)))
         rows = max(2, self.console.size.height - _FIXED_LINES)

@@ -20,6 +20,15 @@ CANCELLED = "Cancelled"
 # "[AP] (3) Connecting 10.0.0.7 (AP-7) C9130AXI ...".
 AP_STARTING = re.compile(r"^\[AP\] \((\d+)\) Connecting ")
 
+# The log line of each command an AP poll sends: local time, the AP's address and name each
+# padded to 15 characters, and the command (a password masked), joined by " | ":
+# "2026-12-15 11:40:33 | 10.0.0.7        | AP-7            | show version".
+AP_COMMAND = re.compile(r"^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d \| (\S+)\s* \| (.*)$", re.DOTALL)
+ADDRESS_WIDTH = 15
+
+# The error by which the engine gives up logging in to the controller.
+WLC_LOGIN_GAVE_UP = re.compile(r"^WLC (\S+) connection failed after retries$")
+
 # The analysis' text report in the folder it reads: this prefix, the folder's name and ".log".
 REPORT_PREFIX = "Status_check_results_"
 

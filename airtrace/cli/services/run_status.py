@@ -15,7 +15,7 @@ from collections.abc import Callable, Sequence
 from dataclasses import dataclass
 from typing import Any
 
-from .engine_facts import AP_STARTING, succeeded
+from .engine_facts import ADDRESS_WIDTH, AP_COMMAND, AP_STARTING, RETRIES_EXHAUSTED, succeeded
 from .evidence import COMMAND_REJECTED
 from .results import now_iso
 
@@ -41,8 +41,13 @@ class ApResult:
 
     @property
     def detail(self) -> str:
-        """The full text of the outcome: the refused commands, or else the engine's status."""
-        return self.rejected or self.status
+        """The full text of the outcome: the refused commands, or else the engine's status; a
+        login the engine gave up on with the cause that the host saw."""
+        if self.rejected:
+            return self.rejected
+        if self.status.endswith(RETRIES_EXHAUSTED) and self.reason:
+            return f"{self.status} ({self.reason})"
+        return self.status
 
 
 @dataclass(frozen=True)
@@ -51,6 +56,13 @@ class InFlight:
     name: str
     ip: str
     seconds: float  # since the engine started the AP
+    command: str = ""  # the command it is in ("" before the first)
+
+
+def starting_position(line: str) -> int | None:
+    """The 0-based position of the AP whose poll a log line begins, if it is that line."""
+    match = AP_STARTING.match(line)
+    return int(match[1]) - 1 if match else None
 
 
 class RunStatus:
@@ -70,15 +82,36 @@ class RunStatus:
         # What the device refused in an AP's poll that the engine reports as a success.
         self._rejected_in = rejected_in or (lambda position: "")
         self._started: dict[int, tuple[float, str]] = {}  # position -> (monotonic, ISO time)
+        self._began = time.monotonic()
+        self._commands: dict[int, str] = {}  # position -> the command it is in
+        self._positions = {str(getattr(row, "ip", "")): p for p, row in enumerate(self.rows)}
         self._recent: deque[ApResult] = deque(maxlen=RECENT_ROWS)
         self._lock = threading.Lock()
 
     def on_log(self, line: str) -> None:
-        match = AP_STARTING.match(line)
-        if match:
-            position = int(match[1]) - 1
+        position = starting_position(line)
+        if position is not None:
             with self._lock:
                 self._started.setdefault(position, (time.monotonic(), now_iso()))
+            return
+        sent = self._command_of(line)
+        if sent is not None:
+            with self._lock:
+                self._commands[sent[0]] = sent[1]
+
+    def _command_of(self, line: str) -> tuple[int, str] | None:
+        """(position, command) of a command line of an AP poll: the address finds the AP, its
+        name (padded as the engine pads it) separates the command."""
+        match = AP_COMMAND.match(line)
+        if match is None:
+            return None
+        position = self._positions.get(match[1])
+        if position is None:
+            return None
+        name = str(getattr(self.rows[position], "name", ""))
+        head = f"{name:<{ADDRESS_WIDTH}} | "
+        rest = match[2]
+        return (position, rest[len(head) :]) if rest.startswith(head) else None
 
     def on_progress(self, percent: int) -> None:
         self.percent = percent
@@ -100,6 +133,7 @@ class RunStatus:
         with self._lock:
             self.results[result.position] = result
             self._recent.append(result)
+            self._commands.pop(result.position, None)
         return result
 
     def started_at(self, position: int) -> str:
@@ -115,11 +149,23 @@ class RunStatus:
                 for position, (began, _) in self._started.items()
                 if position not in self.results
             ]
+            commands = dict(self._commands)
         waiting.sort()
         return [
-            InFlight(position, *self._row_identity(position), now - began)
+            InFlight(
+                position, *self._row_identity(position), now - began, commands.get(position, "")
+            )
             for began, position in waiting
         ]
+
+    def seconds_left(self) -> float | None:
+        """A guess of the time the run still takes, from the pace of the APs finished so far
+        (None until one has)."""
+        with self._lock:
+            done = len(self.results)
+        if done == 0:
+            return None
+        return (time.monotonic() - self._began) / done * (self.total - done)
 
     def _row_identity(self, position: int) -> tuple[str, str]:
         if 0 <= position < self.total:

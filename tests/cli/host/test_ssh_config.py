@@ -64,6 +64,26 @@ def test_aps_are_polled_through_the_jump_host_with_their_keys_pinned(lab, jump, 
     assert jump.forwards()[len(forwards)] == f"{first.ip}:22"
 
 
+def test_a_controller_reachable_only_through_the_jump_host_is_not_probed_directly(
+    lab, jump, tmp_path
+):
+    # Nothing listens on this address: the controller is reached as the jump host's HostName.
+    hidden = "127.250.0.1"
+    values = lab.config_values()
+    write_config_ini({**values, "WLC": {**values["WLC"], "wlc_ip": hidden}}, tmp_path)
+    config = tmp_path / "behind_jump.conf"
+    config.write_text(
+        (tmp_path / "ssh_config").read_text()
+        + f"\nHost {hidden}\n  HostName {lab.wlc_ip}\n  ProxyJump airtrace-lab-jump\n"
+    )
+    listed = airtrace(tmp_path, "--ssh-config", config, "inventory", timeout=120)
+    assert listed.returncode == 0, listed.stderr
+    assert f"{len(lab.aps)} APs" in listed.stdout
+    assert jump.forwards() == [f"{lab.wlc_ip}:22"]
+    pinned = (tmp_path / "confd" / "known_hosts").read_text()
+    assert pinned == f"{hidden} {lab.host_key(lab.wlc_ip)}\n"
+
+
 def test_the_port_check_skips_proxied_addresses_and_keeps_the_engines_signature(sweep, tmp_path):
     config = tmp_path / "ssh_config"
     config.write_text(

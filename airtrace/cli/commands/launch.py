@@ -35,6 +35,7 @@ class Launch:
     argv: list[str] = field(default_factory=list)
     workdir: Path | None = None
     host_keys: str = "pin"
+    ssh_config: str | None = None
     verbose: bool = False
     debug: bool = False
 
@@ -59,6 +60,7 @@ class Launch:
             verbose=self.verbose,
             debug=self.debug,
             host_keys=self.host_keys,
+            ssh_config=self.ssh_config,
             command_line=shlex.join(["airtrace", *self.argv]),
             console=console_for(argparse.Namespace(json=json)),
         )

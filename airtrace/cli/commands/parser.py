@@ -12,6 +12,8 @@ from pathlib import Path
 
 import click
 
+from airtrace.workspace.ssh_config_env import SSH_CONFIG_ENV
+
 from ..host.host_keys import MODES as HOST_KEY_MODES
 from . import config_cmd, controller_cmd, demo_cmd, hostkeys_cmd, lab_cmd, poll_cmd
 from .launch import Launch
@@ -47,6 +49,16 @@ class InOrder(click.Group):
     help="SSH host keys in confd/known_hosts: pin on first login and refuse a changed key "
     "(pin, the default), also refuse unknown devices (strict), or check nothing (off)",
 )
+@click.option(
+    "--ssh-config",
+    metavar="FILE",
+    type=click.Path(exists=True, dir_okay=False, resolve_path=True),
+    envvar=SSH_CONFIG_ENV,
+    default=None,
+    help="OpenSSH client configuration for every session (ProxyJump, ProxyCommand), e.g. to "
+    f"reach the devices through a jump host; host keys are checked as ever (default: "
+    f"${SSH_CONFIG_ENV}, which 'airtrace lab --jump-host' sets)",
+)
 @click.option("--verbose", is_flag=True, help="show the engine's log lines")
 @click.option("--debug", is_flag=True, help="show tracebacks of failures")
 @click.option(
@@ -59,10 +71,15 @@ class InOrder(click.Group):
 )
 @click.pass_context
 def airtrace(
-    ctx: click.Context, workdir: Path | None, host_keys: str, verbose: bool, debug: bool
+    ctx: click.Context,
+    workdir: Path | None,
+    host_keys: str,
+    ssh_config: str | None,
+    verbose: bool,
+    debug: bool,
 ) -> None:
     launch = ctx.ensure_object(Launch)
-    launch.workdir, launch.host_keys = workdir, host_keys
+    launch.workdir, launch.host_keys, launch.ssh_config = workdir, host_keys, ssh_config
     launch.verbose, launch.debug = verbose, debug
 
 

@@ -16,6 +16,7 @@ from ..services.config_file import named_config_errors
 from . import connect_watch, session_control
 from .engine_loading import LogSink, diagnostics_to, load_analysis, load_engine
 from .host_keys import pin_host_keys
+from .ssh_config import use_ssh_config
 
 if TYPE_CHECKING:
     import SweepCore
@@ -36,6 +37,7 @@ class Context:
     debug: bool = False
     command_line: str = ""  # as the user gave it, for the results files
     host_keys: str = "pin"  # the host-key policy: pin, strict or off
+    ssh_config: str | None = None  # an OpenSSH client configuration for every session
     console: Console = field(default_factory=_terminal_console)
     _sink: LogSink | None = None
     _engine: SweepCore.SweepCore | None = None
@@ -57,6 +59,8 @@ class Context:
         """The SweepCore module, its base folder in the working folder, its session factory
         checking host keys, steered and watched."""
         module = load_engine(self.workdir, self.sink)
+        if self.ssh_config is not None:  # innermost: the key checked is the device's own
+            use_ssh_config(module, self.ssh_config)
         # The host-key check and the session control sit inside the watch, so that the watch
         # sees their refusals.
         pin_host_keys(module, self.host_keys)

@@ -88,6 +88,11 @@ class LabSetup:
     def wlc_address(self) -> str:
         return f"127.{10 * self.block + 1}.0.1"
 
+    @property
+    def jump_host_address(self) -> str:
+        """Where `airtrace lab --jump-host` listens: 127.(10b+5).0.1, no device's address."""
+        return f"127.{10 * self.block + 5}.0.1"
+
     def ap_address(self, position: int) -> str:
         """The address of the AP at `position`: 127.(10b+2).0.1, 127.(10b+2).0.2, ..."""
         if not 0 <= position < APS_PER_BLOCK:

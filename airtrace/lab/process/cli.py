@@ -1,7 +1,7 @@
 """airtrace.lab.process.cli: `airtrace lab`, which runs a command against a lab.
 
     airtrace [--workdir DIR] lab [--aps N] [--seed S] [--fault POS:KIND[:COMMAND[:N]]]...
-                                 [--demo] [--rekey [N]] -- COMMAND...
+                                 [--demo] [--rekey [N]] [--jump-host] -- COMMAND...
 
 Starts the lab in a private network namespace, writes a confd/config.ini that points at it into
 a working folder, runs COMMAND (an interactive shell when none is given) with that folder as the
@@ -9,11 +9,16 @@ working folder of every `airtrace` command it starts, stops the lab when COMMAND
 with COMMAND's exit code. The working folder is DIR when given, else a new folder under
 airtrace-lab/ in the current folder; a folder whose configuration the lab did not write is
 refused, so a real configuration is never overwritten.
+
+With --jump-host the devices also get an SSH jump host (see jump_host), and the working folder
+an ssh_config for it, which every `airtrace` command that COMMAND starts uses (its
+--ssh-config, through AIRTRACE_SSH_CONFIG).
 """
 
 from __future__ import annotations
 
 import argparse
+import contextlib
 import dataclasses
 import os
 import signal
@@ -22,12 +27,15 @@ import sys
 from datetime import datetime
 from pathlib import Path
 
+from airtrace.workspace.ssh_config_env import SSH_CONFIG_ENV
 from airtrace.workspace.workdir import WORKDIR_ENV
 
 from ..fleet.faults import KINDS, Fault
 from ..fleet.lab_setup import LabSetup
 from ..fleet.scenarios import demo_setup
 from .config_ini import ForeignConfig, check_folder, write_config_ini
+from .jump_files import JUMP_USER, check_ssh_config
+from .jump_host import start_jump_host
 from .netns import NamespaceError, enter_private_netns
 from .runner import LabStartError, start_lab
 
@@ -68,6 +76,12 @@ def _parser() -> argparse.ArgumentParser:
         help="give every device a new SSH host key (key generation N, default 1; the keys of "
         "each generation stay the same from run to run)",
     )
+    parser.add_argument(
+        "--jump-host",
+        action="store_true",
+        help="put the devices behind an SSH jump host too, and write ssh_config for it in the "
+        "working folder (the airtrace commands run here use it)",
+    )
     return parser
 
 
@@ -83,9 +97,11 @@ def _own_folder() -> Path:
     return folder
 
 
-def _run(command: list[str], workdir: Path) -> int:
+def _run(command: list[str], workdir: Path, ssh_config: Path | None = None) -> int:
     """Run `command` in the foreground; Ctrl-C goes to it, and this process waits for its end."""
     env = {**os.environ, WORKDIR_ENV: str(workdir)}
+    if ssh_config is not None:
+        env[SSH_CONFIG_ENV] = str(ssh_config)
     previous = signal.signal(signal.SIGINT, signal.SIG_IGN)
     try:
         process = subprocess.Popen(
@@ -116,9 +132,11 @@ def main(argv: list[str] | None = None, workdir: Path | None = None) -> int:
     try:
         if workdir is not None:
             check_folder(workdir)
+            if args.jump_host:
+                check_ssh_config(workdir)
         enter_private_netns()
         workdir = (workdir or _own_folder()).resolve()
-        with start_lab(setup) as lab:
+        with start_lab(setup) as lab, contextlib.ExitStack() as stack:
             write_config_ini(lab.config_values(), workdir)
             faulty = sum(1 for ap in lab.aps if ap.fault)
             print(
@@ -126,7 +144,15 @@ def main(argv: list[str] | None = None, workdir: Path | None = None) -> int:
                 f"{len(lab.aps)} APs ({faulty} faulty); working folder {workdir}",
                 file=sys.stderr,
             )
-            return _run(command, workdir)
+            if not args.jump_host:
+                return _run(command, workdir)
+            jump = stack.enter_context(start_jump_host(lab, workdir))
+            print(
+                f"airtrace lab: jump host at {jump.address} port {jump.port} (user {JUMP_USER}); "
+                f"ssh_config {jump.ssh_config}, used by the airtrace commands run here",
+                file=sys.stderr,
+            )
+            return _run(command, workdir, jump.ssh_config)
     except (ForeignConfig, NamespaceError, LabStartError, OSError) as error:
         print(f"airtrace lab: {error}", file=sys.stderr)
         return 1

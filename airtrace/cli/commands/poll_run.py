@@ -11,22 +11,22 @@ from __future__ import annotations
 import os
 import time
 from collections.abc import Callable, Sequence
-from dataclasses import dataclass
+from dataclasses import dataclass, replace
 from typing import Any
 
 from rich.table import Table
 
 from ..host.context import Context
-from ..host.interrupt import Interrupted, StopRequest, hard_exit, run_interruptible, signals_to
-from ..host.session_slots import SessionSlots
+from ..host.interrupt import Interrupted, hard_exit, run_interruptible, signals_to
+from ..host.run_steering import RunSteering
 from ..presentation.display import LiveDisplay, outcome
 from ..services import ap_logs, reasons
 from ..services.engine_facts import succeeded
 from ..services.evidence import rejection_detail
+from ..services.reasons import INTERRUPTED
 from ..services.results import FAILED, NOT_POLLED, OK, ApRecord, RunInfo, now_iso, write_results
-from ..services.run_controls import LOGINS_FAILING, RunControls, stopped_after
-from ..services.run_status import RunStatus, starting_position
-from . import hostkey_refusals
+from ..services.run_controls import RunControls
+from ..services.run_status import RunStatus
 from .exit_codes import ExitCode
 
 SAVE_EVERY_SECONDS = 2.0
@@ -37,28 +37,22 @@ UNFINISHED = "unfinished"  # the reason of the APs in flight when the results we
 class PollRun:
     run: RunInfo
     records: list[ApRecord]
-    interrupted: Interrupted | None = None  # a signal or a failure limit ended the run
+    interrupted: Interrupted | None = None  # a signal ended the run
 
     @property
     def all_succeeded(self) -> bool:
         return all(r.status == OK for r in self.records)
 
     def leave_if_interrupted(self, ctx: Context) -> None:
-        """After a run that was stopped, once its files are written: say so and leave, without
-        waiting for the workers that still wait on a device. A signal leaves with 128 + its
-        number (130 for Ctrl-C); a failure limit with the code of APs that did not succeed."""
+        """After a signal, once the run's files are written: say so and leave with 128 + the
+        signal's number (130 for Ctrl-C), without waiting for the workers that still wait on a
+        device."""
         if self.interrupted is None:
             return
-        stop = self.interrupted.stop
         left = "; APs still waiting on a device were left behind"
         left = "" if self.interrupted.finished else left
-        if stop.exit_code is not None:
-            ctx.console.print(f"interrupted: the engine was shut down{left}", style="yellow")
-            hard_exit(stop.exit_code)
-        ctx.console.print(f"{stop.reason}: the engine was shut down{left}", style="yellow")
-        for note in hostkey_refusals.refusal_notes():
-            ctx.console.print(f"airtrace: {note}", markup=False, style="yellow")
-        hard_exit(ExitCode.APS_NOT_ALL_SUCCEEDED)
+        ctx.console.print(f"interrupted: the engine was shut down{left}", style="yellow")
+        hard_exit(self.interrupted.stop.exit_code or ExitCode.INTERRUPTED)
 
 
 def _reason_of(ctx: Context, ip: str, status: str) -> str:
@@ -176,41 +170,26 @@ def run_poll(
         lambda ip, text: _reason_of(ctx, ip, text),
         _rejected_in(ctx, folder, device, rows),
     )
-    stop = StopRequest()
-    slots = SessionSlots(controls.workers)
-    sessions = ctx.session_control
-    stop.on_request(sessions.stop_logins)
-    stop.on_request(lambda reason: slots.open_all())
-    sessions.start_run(controls, lambda: stop.request(LOGINS_FAILING))
-    failures = 0
+    steering = RunSteering(engine, ctx.session_control, controls, status)
     interrupted: Interrupted | None = None
     cut_short = ""
 
     def on_log(line: str) -> None:
-        position = starting_position(line)
-        if position is not None:
-            slots.take(position)  # the worker waits here for a free slot
-        status.on_log(line)
+        if steering.begins(line):  # a worker beginning an AP may wait here for a free slot
+            status.on_log(line)
         sink(line)
 
     def on_update(*values: Any) -> None:
-        nonlocal failures
-        result = display.ap_update(*values)
-        sessions.close_session(result.ip)  # a failed AP's session, which the engine keeps open
-        slots.give_back(result.position)
-        if result.succeeded:
+        if not steering.counts(int(values[0])):
             return
-        sink(f"[RESULT] {result.name} {result.ip} {result.reason}: {result.detail}")
-        failures += 1
-        if controls.max_failures is not None and failures >= controls.max_failures:
-            stop.request(stopped_after(controls.max_failures))
-
-    def halt() -> None:
-        _cancel_queued(engine)
-        engine.shutdown()
+        result = display.ap_update(*values)
+        steering.finished(result)
+        if not result.succeeded:  # the full text for the log, the short one for the screen
+            sink(f"[RESULT] {result.name} {result.ip} {result.reason}: {result.detail}")
 
     def save_so_far() -> None:
-        write_results(folder, run, build_records(ctx, status, device, folder, UNFINISHED))
+        so_far = replace(run, stopped=UNFINISHED)
+        write_results(folder, so_far, build_records(ctx, status, device, folder, UNFINISHED))
 
     save_now_and_then = _Saver(save_so_far, status)
 
@@ -218,42 +197,35 @@ def run_poll(
         display.tick()
         save_now_and_then()
 
-    with LiveDisplay(ctx.console, status, mode) as display, signals_to(stop, reasons.INTERRUPTED):
+    signalled = steering.signalled
+    with LiveDisplay(ctx.console, status, mode) as display, signals_to(signalled, INTERRUPTED):
         engine.log_cb = on_log
         engine.progress_cb = status.on_progress
         engine.ap_update_cb = on_update
         try:
             run_interruptible(
                 lambda: engine.run_ap_poller(rows, device, commands, mode),
-                halt,
-                stop,
+                steering.halt,
+                signalled,
                 on_wait=on_wait,
             )
         except Interrupted as stopped:
-            interrupted, cut_short = stopped, stopped.stop.reason
-            run.stopped = cut_short
+            interrupted = stopped
         except BaseException as error:
             cut_short = reasons.first_line(str(error)) or type(error).__name__
-            run.stopped = cut_short
             raise
         finally:
             engine.log_cb = sink
-            slots.open_all()
+            steering.release()
+            cut_short = steering.stopping or cut_short
+            run.stopped = cut_short
             records = build_records(ctx, status, device, folder, cut_short)
             save(ctx, run, records)
+    if steering.drained:
+        ctx.console.print(f"{steering.drained}: no further AP was begun", style="yellow")
     print_totals(ctx, records)
     ctx.console.print(f"results: {os.path.join(folder, 'results.json')}", markup=False)
     return PollRun(run, records, interrupted)
-
-
-def _cancel_queued(engine: Any) -> None:
-    """Polls still queued in the engine's pool are dropped: no AP is contacted after a stop."""
-    pool = getattr(engine, "executor", None)
-    if pool is not None:
-        try:
-            pool.shutdown(wait=False, cancel_futures=True)
-        except Exception:  # noqa: S110 (the engine's own shutdown releases the pool anyway)
-            pass
 
 
 def print_totals(ctx: Context, records: list[ApRecord]) -> None:

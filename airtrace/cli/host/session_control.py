@@ -89,7 +89,7 @@ class SessionControl:
 
     def _refuse_early(self, address: str) -> None:
         with self._lock:
-            reason = self._stopped or self._refused.get(address)
+            reason = self._refused.get(address) or self._stopped
         if reason:
             raise LoginNotTried(address, reason)
 

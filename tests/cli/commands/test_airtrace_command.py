@@ -6,6 +6,7 @@ import json
 import os
 import re
 import signal
+import time
 
 import pytest
 
@@ -159,16 +160,29 @@ def test_analyze_of_a_folder_without_logs(tmp_path):
 FIRST_RESULT = r"^\[\s*1/12\] "
 
 
-def test_ctrl_c_during_a_poll_shuts_the_engine_down(workdir, lab):
+# Signals sent to a running poll, 0.05 s apart, and the exit code: the first one decides.
+STOP_SIGNALS = {
+    "ctrl-c": ([signal.SIGINT], 130),
+    "sigterm": ([signal.SIGTERM], 143),
+    "sighup": ([signal.SIGHUP], 129),
+    "ctrl-c then sigterm during the shutdown": ([signal.SIGINT, signal.SIGTERM], 130),
+}
+
+
+@pytest.mark.parametrize("signals, code", STOP_SIGNALS.values(), ids=STOP_SIGNALS.keys())
+def test_a_signal_during_a_poll_shuts_the_engine_down(workdir, lab, signals, code):
     commands = workdir / "slow.txt"
     # About 15 s a healthy AP; the AP behind the closed port gives up after its connection
-    # attempts, so its line comes while the others are still being polled.
+    # attempts, so its line comes while the others are still being polled. Four at a time:
+    # the rest wait their turn when the signal comes, and must never be logged in to.
     commands.write_text("sleep_3\nshow boot\n" * 5)
-    with RunningAirtrace(workdir, "poll", "--commands", commands) as run:
+    with RunningAirtrace(workdir, "poll", "--commands", commands, "--workers", "4") as run:
         assert run.wait_for_line(FIRST_RESULT, timeout=120), run.output()
-        run.process.send_signal(signal.SIGINT)
+        for number in signals:
+            run.process.send_signal(number)
+            time.sleep(0.05)
         out, err = run.finish(timeout=30)  # the run ends: a hang fails here
-    assert run.process.returncode == 130, err
+    assert run.process.returncode == code, err
     assert "interrupted: the engine was shut down" in out
     assert "polled" in out and "not finished" in out
     [results] = list((workdir / "data").glob("*/*/*/RUN*/results.json"))
@@ -177,5 +191,8 @@ def test_ctrl_c_during_a_poll_shuts_the_engine_down(workdir, lab):
     assert [r["address"] for r in records] == [ap.ip for ap in lab.aps]
     unfinished = [r for r in records if r["status"] == "not_polled"]
     assert unfinished and all(r["reason"] == "interrupted" for r in unfinished)
-    # The healthy APs, all polled at once, were still in their waits: none ran to its end.
+    # The healthy APs begun before the signal were still in their waits: none ran to its end;
+    # no other AP was logged in to (an AP's log is written once it is logged in).
     assert not [r["address"] for r in records if r["status"] == "ok"]
+    logged_in = {p.name for p in results.parent.glob("AP_*.log")}
+    assert 0 < len(logged_in) <= 4, logged_in

@@ -33,6 +33,8 @@ def test_live_view_shows_headers_in_flight_aps_oldest_first_and_short_reasons():
     for n in range(1, 25):
         if n != 7:
             status.on_log(f"[AP] ({n}) Connecting 10.1.0.{n} (AP-{n}) C9130AXI-B ...")
+    status.on_log(f"2026-12-16 06:00:00 | {'10.1.0.7':<15} | {'AP-7':<15} | show boot")
+    status.on_log(f"2026-12-16 06:00:01 | {'10.1.0.21':<15} | {'AP-21':<15} | show log | inc x")
     for n in range(1, 21):
         if n != 7:
             long_text = (
@@ -44,12 +46,18 @@ def test_live_view_shows_headers_in_flight_aps_oldest_first_and_short_reasons():
     assert len(shown.splitlines()) <= 20  # the whole view fits the terminal
     flying, latest = shown.split("latest results")
     assert "in flight: 5" in flying
-    assert _headings(flying) == ["#", "AP", "address", "for"]
+    assert "left" in flying.splitlines()[0]  # the estimate, from the pace of the 19 finished
+    assert _headings(flying) == ["#", "AP", "address", "command", "for"]
     assert _headings(latest) == ["#", "AP", "address", "model", "result"]
     assert [line.split()[2] for line in flying.splitlines() if "│" in line][:2] == [
         "AP-7",  # the longest waiting comes first
         "AP-21",
     ]
+    commands = {
+        line.split()[2]: line.split("│")[3].strip() for line in flying.splitlines() if "│" in line
+    }
+    assert commands["AP-7"] == "show boot" and commands["AP-21"] == "show log | inc x"
+    assert commands["AP-22"] == "logging in"  # no command yet
     assert "AP-20" in latest and "timed out" in latest  # one line, the short reason
     assert "advice line" not in shown and "Pattern not detected" not in shown
 

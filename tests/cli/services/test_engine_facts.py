@@ -40,6 +40,9 @@ def test_poll_statuses_and_the_starting_line(poll_one):
     status, lines = poll_one(outputs={"show clock": "12:00"})
     assert facts.succeeded(status)
     assert facts.AP_STARTING.match(lines[0]).group(1) == "1"
+    [sent] = [facts.AP_COMMAND.match(line) for line in lines if facts.AP_COMMAND.match(line)]
+    assert sent[1] == "10.0.0.1"
+    assert sent[2] == f"{'AP-1':<{facts.ADDRESS_WIDTH}} | show clock"
     status, _ = poll_one(refused_logins=99)
     assert status == facts.FAIL_PREFIX + facts.RETRIES_EXHAUSTED and not facts.succeeded(status)
 

@@ -68,7 +68,22 @@ class Terminated(KeyboardInterrupt):
 
 
 def _raise_terminated(signal_number: int, frame: object) -> None:
+    _leave_closed_terminal(signal_number)
     raise Terminated(signal_number)
+
+
+def _leave_closed_terminal(signal_number: int) -> None:
+    """After SIGHUP the terminal is gone: what is still printed on the way out goes nowhere,
+    rather than failing the writes of the results with an I/O error. Output to a file or pipe
+    is kept."""
+    if signal_number != signal.SIGHUP:
+        return
+    for descriptor in (1, 2):
+        with contextlib.suppress(OSError):
+            if os.isatty(descriptor):
+                nowhere = os.open(os.devnull, os.O_WRONLY)
+                os.dup2(nowhere, descriptor)
+                os.close(nowhere)
 
 
 @contextlib.contextmanager
@@ -84,6 +99,7 @@ def signals_to(stop: StopRequest, reason: str) -> Iterator[None]:
     raising wherever the main thread happens to be."""
 
     def requested(signal_number: int, frame: object) -> None:
+        _leave_closed_terminal(signal_number)
         stop.request(reason, signal_number)
 
     with _handlers(dict.fromkeys(STOP_SIGNALS, requested)):

@@ -7,12 +7,15 @@ results files), in a fresh process and working folder. The contenders take turns
 rounds in both orders and the medians are compared: the dropped AP's cost in seconds (it should
 end within moments of the drop, far below one read timeout of the command it hits: 120 s for
 "show version"), and the ratio of the hung-and-dropped run to the clean one (target: at most
-1.2; without the run controls the hung AP alone holds the run two read timeouts). Every run must
+1.2; without the run controls the hung AP alone holds the run two read timeouts). A hung AP
+still ends only when the command timeout runs out after it began, so the run ends no sooner
+than that: the ratio's target holds for faulty APs begun at once (--where first), or for runs
+several command timeouts long. Every run must
 end as it should: the clean one with every AP polled, the others with exactly the faulty APs
 failed (exit code and results.json); the exit code is 1 when one did not.
 
     python -m bench.faulty_flash_check [--aps 300] [--rounds 3] [--on "show version"]
-                                       [--command-timeout 20]
+                                       [--command-timeout 20] [--where middle|first]
 """
 
 from __future__ import annotations
@@ -76,19 +79,27 @@ def main() -> int:
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--on", default="show version", help="the command whose answer breaks")
     parser.add_argument("--command-timeout", type=float, default=20.0)
+    parser.add_argument(
+        "--where",
+        choices=("middle", "first"),
+        default="middle",
+        help="the faulty APs in the middle of the fleet (begun in a later wave of workers) or "
+        "first (begun at once)",
+    )
     args = parser.parse_args()
 
     enter_private_netns()
     base = Path(tempfile.mkdtemp(prefix="airtrace-bench-"))
     prefixes = load_engine(base, LogSink(base / "engine.log")).QCA_PREFIXES
     clean_setup = LabSetup(aps=args.aps, seed=3, block=1)
-    # The faulty APs: two in the middle of the fleet that the flash check polls.
+    # The faulty APs: two of the APs that the flash check polls (see --where).
     checked = [
         ap.position
         for ap in build_fleet(clean_setup).aps
         if any(p in ap.model.upper() for p in prefixes)
     ]
-    checked.sort(key=lambda position: abs(position - args.aps // 2))
+    if args.where == "middle":
+        checked.sort(key=lambda position: abs(position - args.aps // 2))
     dropping, hanging = checked[:2]
     drop, hang = Fault(DROP, on=args.on), Fault(HANG, on=args.on)
     setups = {
@@ -129,6 +140,7 @@ def main() -> int:
     drop_cost = medians["dropped"] - medians["clean"]
     timeout = READ_TIMEOUT.get(args.on, 180)
     print(f"the dropped AP costs {drop_cost:.1f} s")
+    print(f"the hung AP costs {medians['hung+dropped'] - medians['dropped']:.1f} s")
     cost = drop_cost / timeout
     print(ratio_line(f"drop in read timeouts ({timeout} s)", cost, "< 1", cost < 1))
     ratio = medians["hung+dropped"] / medians["clean"]

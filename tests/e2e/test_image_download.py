@@ -4,19 +4,25 @@ contacts no AP, and without a terminal nothing starts unless --yes says so."""
 from __future__ import annotations
 
 import json
+import os
+import pty
+import subprocess
 from pathlib import Path
 
 import pytest
 
-from airtrace.lab import LabSetup
+from airtrace.lab import Fault, LabSetup
+from airtrace.lab import faults as f
 from airtrace.lab.process.config_ini import write_config_ini
-from tests.airtrace_runner import airtrace
+from tests.airtrace_runner import airtrace, airtrace_argv, airtrace_env
 
 MASK = "********"
 # Six APs: C9130 (ap1g6a) at 0, 2 and 5, C9136 (ap1g6b) at 1; model group 9130/9136 mixes them.
 MIXED = LabSetup(aps=6, seed=4)
 GROUP = ("--model-group", "9130/9136")
 MISMATCH = "image family ap1g6a, AP runs ap1g6b"
+# The command-line tests' lab: C9130 (ap1g6a) at 2 and 3, the SSH port of 3 closed.
+UNREACHABLE = LabSetup(aps=12, seed=4, faults={3: Fault(f.CLOSED_PORT)})
 
 
 @pytest.fixture(scope="module")
@@ -141,3 +147,62 @@ def test_an_image_without_a_clear_family_is_refused(lab, tmp_path, path, args, m
     done = airtrace(tmp_path, "image-download", "--from-list", listed, "--yes", *args, timeout=60)
     assert done.returncode in (1, 2) and message in done.stderr, done.stdout + done.stderr
     assert _ap_logs(tmp_path) == []
+
+
+def _listed(workdir: Path, aps) -> Path:
+    listed = workdir / "listed.txt"
+    listed.write_text("".join(f"{ap.ip} {ap.model}\n" for ap in aps), encoding="utf-8")
+    return listed
+
+
+def test_an_ap_whose_family_cannot_be_read_is_not_sent_the_copy(lab_factory, tmp_path):
+    lab = lab_factory(UNREACHABLE)
+    write_config_ini(lab.config_values(), tmp_path)
+    listed = _listed(tmp_path, lab.aps[2:4])
+    done = airtrace(tmp_path, "image-download", "--from-list", listed, "--yes", timeout=120)
+    assert done.returncode == 3, done.stdout + done.stderr
+    _, results = _results(done.stdout)
+    assert [(r["status"], r["reason"]) for r in results["aps"]] == [
+        ("ok", ""),
+        ("not_polled", "image family ap1g6a, AP family not read: port closed"),
+    ]
+
+    # A run control that stops the first pass ends the command: nothing is copied, and every
+    # AP is in the run's results.
+    args = ("--from-list", listed, "--yes", "--max-failures", "1", "--max-age", "0")
+    stopped = airtrace(tmp_path, "image-download", *args, timeout=120)
+    assert stopped.returncode == 3, stopped.stdout + stopped.stderr
+    run, results = _results(stopped.stdout)
+    assert run.name.startswith("RUN")  # not the first pass's own folder
+    assert [(r["status"], r["reason"]) for r in results["aps"]] == [
+        ("not_polled", "stopped after 1 failures")
+    ] * 2
+    assert list(run.glob("*.log")) == []
+
+
+@pytest.mark.parametrize(("answer", "copied"), [("n", False), ("y", True)])
+def test_at_a_terminal_the_copy_waits_for_a_yes(lab, workdir, answer, copied):
+    listed = _listed(workdir, lab.aps[:1])
+    main, terminal = pty.openpty()
+    try:
+        os.write(main, f"{answer}\n".encode())  # waits in the terminal until it is read
+        done = subprocess.run(
+            airtrace_argv(workdir, "image-download", "--from-list", listed),
+            stdin=terminal,
+            capture_output=True,
+            text=True,
+            timeout=120,
+            env=airtrace_env(),
+        )
+    finally:
+        os.close(main)
+        os.close(terminal)
+    assert "Copy ap1g6a-k9w8.17.12.4.213.tar (image family ap1g6a) to 1 APs?" in done.stderr
+    copies = [p for p in _ap_logs(workdir) if "copy sftp://" in p.read_text(encoding="utf-8")]
+    if copied:
+        assert done.returncode == 0, done.stdout + done.stderr
+        assert len(copies) == 1
+    else:
+        assert done.returncode == 1
+        assert "not confirmed: nothing was copied" in done.stderr
+        assert copies == []

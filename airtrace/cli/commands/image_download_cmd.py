@@ -102,7 +102,7 @@ def image_download(
     ap: tuple[str, ...],
     controls: RunControls,
 ) -> ExitCode:
-    if not (dry_run or yes or sys.stdin.isatty()):
+    if not (dry_run or yes or (sys.stdin is not None and sys.stdin.isatty())):
         raise UsageError(NO_TERMINAL)  # before any session
     started = now_iso()
     chosen = choose_aps(
@@ -137,13 +137,29 @@ def image_download(
         ctx.console.print(f"results: {os.path.join(run.folder, 'results.json')}", markup=False)
         return ExitCode.APS_NOT_ALL_SUCCEEDED
     if not yes:
-        question = f"Copy {file_name} (image family {family}) to {len(copy_rows)} APs?"
-        if not click.confirm(for_terminal(question), default=False, err=True):
-            raise UserError("not confirmed: nothing was copied")
+        _confirm(f"Copy {file_name} (image family {family}) to {len(copy_rows)} APs?")
     polled = run_poll(
         ctx, copy_rows, selection, device, commands, IMAGE_DOWNLOAD_MODE, controls, set_aside
     )
+    if set_aside:
+        ctx.console.print(
+            f"{len(set_aside)} of {len(rows)} APs not sent the image (reasons above and in "
+            "results.json)",
+            markup=False,
+            highlight=False,
+        )
     return _finish_poll(ctx, polled)
+
+
+def _confirm(question: str) -> None:
+    """Ask the terminal; anything but a yes (Ctrl-C and the end of input included) ends the
+    command with nothing copied."""
+    try:
+        confirmed = click.confirm(for_terminal(question), default=False, err=True)
+    except click.Abort:
+        confirmed = False
+    if not confirmed:
+        raise UserError("not confirmed: nothing was copied")
 
 
 def _image_family(file_name: str, given: str | None) -> str:
@@ -213,7 +229,8 @@ def _first_pass(
     if polled.interrupted is not None:
         reason = polled.interrupted.stop.reason
         run = _run_info(ctx, selection, started, stopped=reason)
-        write_results(run_folder, run, [_record(row, reason) for row in rows])
+        written = write_results(run_folder, run, [_record(row, reason) for row in rows])
+        ctx.console.print(f"nothing was copied; results: {written}", markup=False, highlight=False)
         polled.leave_if_interrupted(ctx)
     read: dict[int, KnownFamily] = {}
     unknown: dict[int, tuple[str, str]] = {}

@@ -39,7 +39,8 @@ def _lab(lab_factory, matrix):
 
 
 def _results(stdout: str) -> tuple[Path, dict]:
-    path = Path(stdout.split("results: ", 1)[1].split()[0])
+    # The last results printed: an image download's first pass prints its own before.
+    path = Path(stdout.rsplit("results: ", 1)[1].split()[0])
     return path.parent, json.loads(path.read_text(encoding="utf-8"))
 
 
@@ -110,13 +111,16 @@ def test_flash_check_of_every_kind_of_fault_ends_with_every_ap_accounted(lab_fac
 
 @pytest.mark.slow
 def test_image_download_to_a_device_that_drops_the_copy_ends(lab_factory, tmp_path):
+    # C9120 (ap1g7), then two C9136 (ap1g6b), the last of which drops the session in the copy.
     lab = lab_factory(LabSetup(aps=3, seed=3, faults={2: Fault(f.DROP_DURING_COPY)}))
-    write_config_ini(lab.config_values(), tmp_path)
-    done = airtrace(tmp_path, "image-download", timeout=120)
+    values = lab.config_values()
+    ap1g6b = "/images/ap1g6b-k9w8.17.12.4.213.tar"
+    write_config_ini({**values, "FTP": {**values["FTP"], "ftp_path": ap1g6b}}, tmp_path)
+    done = airtrace(tmp_path, "image-download", "--yes", timeout=120)
     assert done.returncode == 3, done.stdout + done.stderr
     _, results = _results(done.stdout)
     assert [(r["status"], r["reason"]) for r in results["aps"]] == [
-        ("ok", ""),
+        ("not_polled", "image family ap1g6b, AP runs ap1g7"),
         ("ok", ""),
         ("failed", "session closed by device"),
     ]

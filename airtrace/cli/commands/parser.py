@@ -15,7 +15,15 @@ import click
 from airtrace.workspace.ssh_config_env import SSH_CONFIG_ENV
 
 from ..host.host_keys import MODES as HOST_KEY_MODES
-from . import config_cmd, controller_cmd, demo_cmd, hostkeys_cmd, lab_cmd, poll_cmd
+from . import (
+    config_cmd,
+    controller_cmd,
+    demo_cmd,
+    hostkeys_cmd,
+    image_download_cmd,
+    lab_cmd,
+    poll_cmd,
+)
 from .launch import Launch
 from .poll_cmd import POLLING_EPILOG
 from .version import show_version
@@ -89,7 +97,7 @@ for command in (
     controller_cmd.inventory,
     controller_cmd.select,
     poll_cmd.poll,
-    poll_cmd.image_download,
+    image_download_cmd.image_download,
     poll_cmd.flash_check_command,
     demo_cmd.demo,
     poll_cmd.analyze,

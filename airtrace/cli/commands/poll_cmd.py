@@ -1,6 +1,6 @@
-"""airtrace.cli.commands.poll_cmd: `airtrace poll`, `airtrace image-download`, `airtrace
-flash-check` and `airtrace analyze`: the long operations, with live progress, results files and a
-clean Ctrl-C."""
+"""airtrace.cli.commands.poll_cmd: `airtrace poll`, `airtrace flash-check` and `airtrace
+analyze`: the long operations, with live progress, results files and a clean Ctrl-C (`airtrace
+image-download` is in image_download_cmd)."""
 
 from __future__ import annotations
 
@@ -107,27 +107,6 @@ def poll(
     named = naming(site_tag, model_group, retry, from_list, ap)
     rows, selection = _rows_for(ctx, named, flash_check)
     polled = run_poll(ctx, rows, selection, device, command_list, mode, controls)
-    return _finish_poll(ctx, polled)
-
-
-@click.command("image-download", help="copy the configured image to the APs", epilog=POLLING_EPILOG)
-@click.option("--device", default="AP", metavar="DEVICE", help=DEVICE_HELP)
-@by_tag_or_model
-@without_inventory
-@run_controls
-@with_context
-def image_download(
-    ctx: Context,
-    device: str,
-    site_tag: str | None,
-    model_group: str | None,
-    retry: str | None,
-    from_list: str | None,
-    ap: tuple[str, ...],
-    controls: RunControls,
-) -> ExitCode:
-    rows, selection = _rows_for(ctx, naming(site_tag, model_group, retry, from_list, ap))
-    polled = run_poll(ctx, rows, selection, device, [], "AP Image Download", controls)
     return _finish_poll(ctx, polled)
 
 

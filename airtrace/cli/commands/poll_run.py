@@ -10,7 +10,7 @@ from __future__ import annotations
 
 import os
 import time
-from collections.abc import Callable, Sequence
+from collections.abc import Callable, Mapping, Sequence
 from dataclasses import dataclass, replace
 from typing import Any
 
@@ -137,6 +137,16 @@ def build_records(
     return records
 
 
+def with_set_aside(records: list[ApRecord], set_aside: Mapping[int, ApRecord]) -> list[ApRecord]:
+    """The records of a whole selection: `records` (of the rows polled, in order) with the
+    records of the APs set aside before the poll at their positions in the selection."""
+    polled = iter(records)
+    return [
+        set_aside[p] if p in set_aside else next(polled)
+        for p in range(len(records) + len(set_aside))
+    ]
+
+
 def save(ctx: Context, run: RunInfo, records: list[ApRecord]) -> None:
     run.finished = run.finished or now_iso()
     write_results(run.folder, run, records)
@@ -150,9 +160,13 @@ def run_poll(
     commands: list[str],
     mode: str,
     controls: RunControls | None = None,
+    set_aside: Mapping[int, ApRecord] | None = None,
 ) -> PollRun:
     """Poll `rows` under `controls`, show it live, write the results files; a signal or a failure
-    limit shuts the engine down and writes what finished (see PollRun.leave_if_interrupted)."""
+    limit shuts the engine down and writes what finished (see PollRun.leave_if_interrupted).
+    `set_aside`: the records of APs of the selection that are not polled, by their position in
+    it; the results files and the run's records hold them among the polled ones."""
+    set_aside = set_aside or {}
     controls = controls or RunControls()
     engine = ctx.engine
     sink = ctx.sink
@@ -189,7 +203,8 @@ def run_poll(
 
     def save_so_far() -> None:
         so_far = replace(run, stopped=UNFINISHED)
-        write_results(folder, so_far, build_records(ctx, status, device, folder, UNFINISHED))
+        records = build_records(ctx, status, device, folder, UNFINISHED)
+        write_results(folder, so_far, with_set_aside(records, set_aside))
 
     save_now_and_then = _Saver(save_so_far, status)
 
@@ -220,12 +235,12 @@ def run_poll(
             cut_short = steering.stopping or cut_short
             run.stopped = cut_short
             records = build_records(ctx, status, device, folder, cut_short)
-            save(ctx, run, records)
+            save(ctx, run, with_set_aside(records, set_aside))
     if steering.drained:
         ctx.console.print(f"{steering.drained}: no further AP was begun", style="yellow")
     print_totals(ctx, records)
     ctx.console.print(f"results: {os.path.join(folder, 'results.json')}", markup=False)
-    return PollRun(run, records, interrupted)
+    return PollRun(run, with_set_aside(records, set_aside), interrupted)
 
 
 def print_totals(ctx: Context, records: list[ApRecord]) -> None:

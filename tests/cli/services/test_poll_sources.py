@@ -150,7 +150,7 @@ def test_a_source_that_gives_no_ap_polls_nothing(first_run, lab, args, message):
         (workdir / folder / "results.json").write_bytes(content)
     folders = run_folders(workdir)
     args = [args[0], str(workdir / args[1])] if args[0] != "--ap" else args
-    done = airtrace(workdir, "image-download", *args)
+    done = airtrace(workdir, "image-download", "--yes", *args)
     assert done.returncode == 1, done.stdout + done.stderr
     assert message in done.stderr and len(done.stderr.strip().splitlines()) == 1
     assert run_folders(workdir) == folders

@@ -126,7 +126,10 @@ def image_download(
     unknown: dict[int, tuple[str, str]] = {}
     lacking = [position for position in range(len(rows)) if position not in known]
     if lacking:
-        read, unknown = _first_pass(ctx, rows, lacking, device, controls, selection, started)
+        first = _first_pass(ctx, rows, lacking, device, controls, selection, started)
+        if first is None:
+            return ExitCode.APS_NOT_ALL_SUCCEEDED
+        read, unknown = first
         known.update(read)
     set_aside = _set_aside(ctx, rows, family, known, unknown)
     copy_rows = [row for position, row in enumerate(rows) if position not in set_aside]
@@ -200,10 +203,10 @@ def _first_pass(
     controls: RunControls,
     selection: str,
     started: str,
-) -> tuple[dict[int, KnownFamily], dict[int, tuple[str, str]]]:
+) -> tuple[dict[int, KnownFamily], dict[int, tuple[str, str]]] | None:
     """Ask the APs at `lacking` for their show version, into the run folder's family_check/:
     (the families read, why the others could not be read and the engine's text). A signal or a
-    run control that stops it ends the command, nothing copied."""
+    run control that stops it ends the command, nothing copied (None)."""
     engine = ctx.engine
     run_folder = str(engine.data_dir)
     folder = os.path.join(run_folder, FIRST_PASS_FOLDER)
@@ -226,12 +229,13 @@ def _first_pass(
         )
     finally:
         engine.data_dir = run_folder
-    if polled.interrupted is not None:
-        reason = polled.interrupted.stop.reason
+    if polled.run.stopped:  # a signal (which leaves below) or a failure limit
+        reason = polled.run.stopped
         run = _run_info(ctx, selection, started, stopped=reason)
         written = write_results(run_folder, run, [_record(row, reason) for row in rows])
         ctx.console.print(f"nothing was copied; results: {written}", markup=False, highlight=False)
         polled.leave_if_interrupted(ctx)
+        return None
     read: dict[int, KnownFamily] = {}
     unknown: dict[int, tuple[str, str]] = {}
     for position, record in zip(lacking, polled.records, strict=True):

@@ -27,18 +27,7 @@ class ConnectWatch:
 
     def wrap(self, factory: Callable[..., Any]) -> Callable[..., Any]:
         """A session factory that calls `factory` and notes how each attempt ended."""
-
-        def watched_connect_handler(*args: Any, **kwargs: Any) -> Any:
-            address = str(kwargs.get("host", ""))
-            try:
-                session = factory(*args, **kwargs)
-            except Exception as error:
-                self._failed(address, error)
-                raise
-            self._opened(address, session)
-            return session
-
-        return watched_connect_handler
+        return wrap_factory(factory, self._failed, self._opened)
 
     def _failed(self, address: str, error: Exception) -> None:
         cause = reasons.login_failure_reason(error)
@@ -79,6 +68,30 @@ def session_closed_under(session: Any) -> bool:
         return True
     transport = getattr(channel, "get_transport", lambda: None)()
     return transport is not None and not transport.is_active()
+
+
+def wrap_factory(
+    factory: Callable[..., Any],
+    failed: Callable[[str, Exception], None],
+    opened: Callable[[str, Any], None],
+    before: Callable[[str], None] | None = None,
+) -> Callable[..., Any]:
+    """A session factory around `factory` that tells, by the device address, each attempt's
+    start (`before`, which may refuse it by raising), failure and session."""
+
+    def wrapped_connect_handler(*args: Any, **kwargs: Any) -> Any:
+        address = str(kwargs.get("host", ""))
+        if before is not None:
+            before(address)
+        try:
+            session = factory(*args, **kwargs)
+        except Exception as error:
+            failed(address, error)
+            raise
+        opened(address, session)
+        return session
+
+    return wrapped_connect_handler
 
 
 _INSTALLED: weakref.WeakKeyDictionary[Any, ConnectWatch] = weakref.WeakKeyDictionary()

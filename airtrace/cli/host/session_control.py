@@ -25,7 +25,7 @@ from typing import Any
 
 from ..services import reasons
 from ..services.run_controls import RunControls
-from .connect_watch import session_closed_under
+from .connect_watch import session_closed_under, wrap_factory
 from .host_keys import HostKeyChanged
 
 SESSION_CLOSED_TEXT = "session closed by the device"
@@ -74,18 +74,7 @@ class SessionControl:
             self._stopped = self._stopped or reason
 
     def wrap(self, factory: Callable[..., Any]) -> Callable[..., Any]:
-        def controlled_connect_handler(*args: Any, **kwargs: Any) -> Any:
-            address = str(kwargs.get("host", ""))
-            self._refuse_early(address)
-            try:
-                session = factory(*args, **kwargs)
-            except Exception as error:
-                self._failed(address, error)
-                raise
-            self._opened(address, session)
-            return session
-
-        return controlled_connect_handler
+        return wrap_factory(factory, self._failed, self._opened, before=self._refuse_early)
 
     def _refuse_early(self, address: str) -> None:
         with self._lock:

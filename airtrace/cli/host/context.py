@@ -59,11 +59,14 @@ class Context:
         """The SweepCore module, its base folder in the working folder, its session factory
         checking host keys, steered and watched."""
         module = load_engine(self.workdir, self.sink)
+        config = None
         if self.ssh_config is not None:  # innermost: the key checked is the device's own
-            use_ssh_config(module, self.ssh_config)
+            config = use_ssh_config(module, self.ssh_config)
         # The host-key check and the session control sit inside the watch, so that the watch
         # sees their refusals.
-        pin_host_keys(module, self.host_keys)
+        policy = pin_host_keys(module, self.host_keys)
+        if policy is not None and config is not None:
+            policy.lookup_name = config.key_name
         if self._watch is None:
             self._control = session_control.install(module)
             self._watch = connect_watch.install(module, self.sink)

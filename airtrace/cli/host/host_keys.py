@@ -402,6 +402,9 @@ class HostKeyPolicy:
         self._errors: dict[str, HostKeyChanged] = {}
         self._lock = threading.Lock()
         self._key_files = _KeyFiles()
+        # The name paramiko looks a device's key up under (another one when an ssh_config
+        # gives the device a HostName); keys are pinned under the device's own name.
+        self.lookup_name: Callable[[str, Any], str] = host_key_name
 
     def wrap(self, connect: Callable[..., object]) -> Callable[..., object]:
         """`connect` (netmiko's ConnectHandler or a wrapper of it) with the host-key check."""
@@ -470,7 +473,7 @@ class HostKeyPolicy:
         expected: tuple[paramiko.PKey, ...],
     ) -> object:
         """A session checked against `expected`, or the key the device presented instead."""
-        name = host_key_name(str(params.get("host", "")), params.get("port"))
+        name = self.lookup_name(str(params.get("host", "")), params.get("port"))
         lines = [f"{name} {key.get_name()} {key.get_base64()}" for key in expected]
         with self._key_files.holding(lines) as key_file:
             checked = {"ssh_strict": True, "alt_host_keys": True, "alt_key_file": key_file}

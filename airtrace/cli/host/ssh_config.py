@@ -22,6 +22,8 @@ from typing import Any
 
 import paramiko
 
+from .host_keys import host_key_name
+
 
 class SshConfig:
     """The file given with --ssh-config: its path for netmiko, its Host blocks for the probe."""
@@ -40,6 +42,13 @@ class SshConfig:
             str(found.get(option) or "none").lower() != "none"
             for option in ("proxyjump", "proxycommand")
         )
+
+    def key_name(self, address: str, port: Any = None) -> str:
+        """The name under which paramiko looks up the host key of a session to `address`: the
+        file's HostName (and Port) for it, as netmiko connects to them."""
+        found = self._parsed.lookup(address)
+        port = port if port not in (None, 22) else found.get("port")
+        return host_key_name(str(found.get("hostname", address)), int(port) if port else None)
 
     def wrap_connect(self, connect: Callable[..., Any]) -> Callable[..., Any]:
         """`connect` (netmiko's ConnectHandler) given the file for every session."""

@@ -82,6 +82,10 @@ def test_a_controller_reachable_only_through_the_jump_host_is_not_probed_directl
     assert jump.forwards() == [f"{lab.wlc_ip}:22"]
     pinned = (tmp_path / "confd" / "known_hosts").read_text()
     assert pinned == f"{hidden} {lab.host_key(lab.wlc_ip)}\n"
+    # The key pinned under the configured address is checked under its HostName next time.
+    again = airtrace(tmp_path, "--ssh-config", config, "inventory", timeout=120)
+    assert again.returncode == 0, again.stderr
+    assert jump.forwards() == [f"{lab.wlc_ip}:22"] * 2
 
 
 def test_the_port_check_skips_proxied_addresses_and_keeps_the_engines_signature(sweep, tmp_path):

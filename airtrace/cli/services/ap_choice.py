@@ -117,7 +117,8 @@ def _with_site_tag(engine: Any, inventory: Inventory, tag: str) -> tuple[list[An
         else:
             row.site_tag = own  # the engine gave it the asked tag
     if not exact and tag not in known:
-        raise UserError(f"'{tag}' is no site tag of the controller{_known_tags_hint(tag, known)}")
+        # in the engine's words for a tag no line holds
+        raise UserError(f"'{tag}' Site Tag Name Does not exists{_known_tags_hint(tag, known)}")
     return exact, total
 
 

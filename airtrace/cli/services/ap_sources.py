@@ -120,8 +120,9 @@ def read_inventory(confd: Path) -> list[ListedAp]:
 
 def save_full_inventory(confd: Path, run: dict[str, str], aps: Iterable[ListedAp]) -> Path:
     """Keep the controller's whole AP list, with site tags, as the last full inventory."""
-    records = [{"name": a.name, "address": a.ip, "model": a.model, "site_tag": a.site_tag}
-               for a in aps]  # fmt: skip
+    records = [
+        {"name": a.name, "address": a.ip, "model": a.model, "site_tag": a.site_tag} for a in aps
+    ]
     return write_json(confd / FULL_INVENTORY_FILE, document(run, records))
 
 

@@ -92,10 +92,14 @@ def ansible_inventory(aps: Sequence[ExportedAp]) -> dict[str, object]:
         join("site", ap.site_tag, host)
         join("model", ap.model, host)
     all_hosts = {
-        host: {"ansible_host": ap.address, "ap_name": ap.name, "model": ap.model,
-               "site_tag": ap.site_tag}
+        host: {
+            "ansible_host": ap.address,
+            "ap_name": ap.name,
+            "model": ap.model,
+            "site_tag": ap.site_tag,
+        }
         for host, ap in zip(hosts, aps, strict=True)
-    }  # fmt: skip
+    }
     return {"all": {"hosts": all_hosts, "children": groups}}
 
 

@@ -8,8 +8,8 @@ from collections import Counter
 
 import pytest
 
-from airtrace.cli.commands.site_tags import site_tag_counts
 from airtrace.cli.services.selection import model_group_label
+from airtrace.cli.services.tag_summary import site_tag_counts
 from airtrace.lab import LabSetup
 from airtrace.lab.process.config_ini import write_config_ini
 from tests.airtrace_runner import airtrace

@@ -18,6 +18,7 @@ from typing import Any
 from airtrace.errors import UserError
 
 from . import ap_sources
+from .results import now_iso
 from .selection import lists_kept_on_failure, require_inventory, require_selection
 from .tag_summary import closest_tags, read_tag_summary, site_tags_by_ap
 
@@ -77,7 +78,7 @@ def _keep_full_inventory(confd: Path, engine: Any, rows: list[Any], narrowed: bo
     """Keep the whole list for `--ap`; a list narrowed to the flash check's models is not."""
     if narrowed:
         return
-    run = {"controller": engine.ini.get("WLC", "wlc_ip"), "folder": str(engine.data_dir)}
+    run = {"controller": engine.ini.get("WLC", "wlc_ip"), "fetched": now_iso()}
     listed = [ap_sources.ListedAp(row.ip, row.model, row.name, row.site_tag) for row in rows]
     ap_sources.save_full_inventory(confd, run, listed)
 

@@ -9,7 +9,16 @@ from pathlib import Path
 
 import pytest
 
+from airtrace.cli.services.ap_sources import (
+    FULL_INVENTORY_FILE,
+    INVENTORY_FILE,
+    ListedAp,
+    known_aps,
+    named,
+    save_full_inventory,
+)
 from airtrace.cli.services.tag_summary import closest_tags, site_tags_by_ap, tagged_aps
+from airtrace.errors import UserError
 from airtrace.lab import LabSetup
 from airtrace.lab.process.config_ini import write_config_ini
 from tests.airtrace_runner import airtrace
@@ -131,3 +140,24 @@ def test_tags_are_read_per_ap_and_suggested_by_likeness():
     assert closest_tags("SITE-HQ", known)[0] == "site-hq"
     assert closest_tags("site-nort", known)[0] == "site-north"
     assert closest_tags("zz", known) == []
+
+
+def test_known_aps_join_the_latest_list_and_the_last_full_inventory(tmp_path):
+    full = [
+        ListedAp("10.0.0.1", "C9130AXI-B", "AP-1", "site-a"),
+        ListedAp("10.0.0.2", "C9120AXI-B", "AP-2", "site-b"),
+    ]
+    save_full_inventory(tmp_path, {"controller": "10.0.0.9"}, full)
+    # a later flash check's list: its models only, one AP new since
+    latest = "10.0.0.1 C9130AXI-B AP-1\n10.0.0.3 C9136I-B AP-3\n"
+    (tmp_path / INVENTORY_FILE).write_text(latest, encoding="utf-8")
+    assert known_aps(tmp_path) == [
+        ListedAp("10.0.0.1", "C9130AXI-B", "AP-1", "site-a"),
+        ListedAp("10.0.0.3", "C9136I-B", "AP-3", ""),
+        ListedAp("10.0.0.2", "C9120AXI-B", "AP-2", "site-b"),
+    ]
+    assert named(["AP-2"], tmp_path) == [full[1]]
+
+    (tmp_path / FULL_INVENTORY_FILE).write_text('{"aps": [{"name": 1}]}', encoding="utf-8")
+    with pytest.raises(UserError, match="is not an inventory of airtrace"):
+        named(["AP-2"], tmp_path)

@@ -3,7 +3,8 @@ tag summary".
 
 One row per AP: its name (the first field, as the controller's AP summary names it), its MAC
 address, then normally five fields (site, policy and RF tag, the misconfigured flag, the tag
-source). A tag holding blanks is cut from the header's column.
+source). A tag holding blanks is cut from the header's column, or, in a row that a long name
+pushed out of the columns, taken as the text between the MAC and the four fields after the tag.
 """
 
 from __future__ import annotations
@@ -15,6 +16,8 @@ from collections.abc import Iterator
 from typing import Any
 
 MAC = re.compile(r"^[0-9a-fA-F]{4}\.[0-9a-fA-F]{4}\.[0-9a-fA-F]{4}$")
+WORD = re.compile(r"\S+")
+MAC_COLUMN = "AP Mac"
 SITE_COLUMN = "Site Tag Name"
 NEXT_COLUMN = "Policy Tag Name"
 FIELDS_AFTER_MAC = 5
@@ -35,17 +38,21 @@ def tagged_aps(output: str) -> Iterator[tuple[str, str]]:
     """(AP name, site tag) for each AP row of the tag summary, in its order."""
     columns = None
     for line in output.splitlines():
-        if SITE_COLUMN in line and NEXT_COLUMN in line:
-            columns = (line.index(SITE_COLUMN), line.index(NEXT_COLUMN))
+        if SITE_COLUMN in line and NEXT_COLUMN in line and MAC_COLUMN in line:
+            columns = (line.index(MAC_COLUMN), line.index(SITE_COLUMN), line.index(NEXT_COLUMN))
             continue
-        words = line.split()
-        at = next((i for i, word in enumerate(words) if MAC.match(word)), None)
+        words = [(m.start(), m.end()) for m in WORD.finditer(line)]
+        at = next((i for i, (a, b) in enumerate(words) if MAC.match(line[a:b])), None)
         if at is None or at == 0 or len(words) - at - 1 < FIELDS_AFTER_MAC:
             continue
+        name = line[slice(*words[0])]
         if len(words) - at - 1 == FIELDS_AFTER_MAC:
-            yield words[0], words[at + 1]
-        elif columns is not None and line[columns[0] : columns[1]].strip():
-            yield words[0], line[columns[0] : columns[1]].strip()
+            yield name, line[slice(*words[at + 1])]
+        elif columns is not None and words[at][0] == columns[0]:  # a row in the header's columns
+            if line[columns[1] : columns[2]].strip():
+                yield name, line[columns[1] : columns[2]].strip()
+        else:  # pushed out of the columns: the tag is what lies between the MAC and the others
+            yield name, line[words[at][1] : words[-(FIELDS_AFTER_MAC - 1)][0]].strip()
 
 
 def site_tag_counts(output: str) -> Counter[str]:

@@ -15,6 +15,7 @@ from ..presentation.output import emit, row_record
 from ..services import ap_logs
 from ..services.ap_choice import choose_aps, fetch_inventory
 from ..services.command_lists import read_command_file
+from ..services.inventory_export import FORMATS, ExportedAp, write_export
 from . import site_tags
 from .exit_codes import ExitCode
 from .launch import with_context
@@ -59,13 +60,33 @@ def wlc_run(ctx: Context, commands_file: str) -> ExitCode:
 @click.option("--flash-check", is_flag=True, help=FLASH_CHECK_HELP)
 @json_option
 @csv_option
+@click.option(
+    "--export",
+    "exports",
+    type=(click.Choice(FORMATS), click.Path(dir_okay=False, path_type=Path)),
+    multiple=True,
+    metavar="FORMAT FILE",
+    help="also write the APs as a Nornir SimpleInventory hosts file (nornir) or an Ansible "
+    "YAML inventory grouped by site tag and model (ansible); no logins in either; repeatable",
+)
 @with_context
-def inventory(ctx: Context, flash_check: bool, json: bool, csv: Path | None) -> ExitCode:
+def inventory(
+    ctx: Context,
+    flash_check: bool,
+    json: bool,
+    csv: Path | None,
+    exports: tuple[tuple[str, Path], ...],
+) -> ExitCode:
+    ctx.reads_only = True
     rows = fetch_inventory(ctx.module, lambda: ctx.engine, flash_check)
     title = "APs of the flash check" if flash_check else "APs of the controller"
     ctx.console.print(rows_table(rows, title))
     saved = f"{ctx.module.CONFD}/ap_ip_list_all.txt"
     ctx.console.print(f"{len(rows)} APs; list saved in {saved}", markup=False)
+    aps = [ExportedAp(row.name, row.ip, row.model, row.site_tag) for row in rows]
+    for kind, path in exports:
+        written = write_export(kind, path, aps, tuple(ctx.module.QCA_PREFIXES))
+        ctx.console.print(f"{kind} inventory written to {written}", markup=False)
     emit(
         ctx,
         output_choice(json, csv),
@@ -95,7 +116,8 @@ def select(
     json: bool,
 ) -> ExitCode:
     if list_tags:
-        return site_tags.list_tags(ctx)
+        ctx.reads_only = True
+        return site_tags.list_tags(ctx, json)
     chosen = choose_aps(ctx.module, lambda: ctx.engine, naming(site_tag, model_group), flash_check)
     path, summary = chosen.list_file, chosen.selection
     ctx.console.print(rows_table(chosen.rows, "selected APs"))

@@ -19,6 +19,7 @@ from airtrace.workspace.workdir import resolve_workdir
 
 from ..host.context import Context
 from ..host.interrupt import Terminated, terminating_signals
+from ..host.run_folder import kept_only_if_used
 from ..presentation.output import console_for
 from ..services.safe_text import for_terminal
 from . import hostkey_refusals
@@ -65,7 +66,7 @@ class Launch:
             console=console_for(argparse.Namespace(json=json)),
         )
         try:
-            with terminating_signals():
+            with terminating_signals(), kept_only_if_used(ctx):
                 code = handler(ctx)
             for note in hostkey_refusals.refusal_notes():
                 say(note)

@@ -21,19 +21,23 @@ F = TypeVar("F", bound=Callable[..., Any])
 T = TypeVar("T")
 
 _GIVEN = "airtrace.naming_given"  # the options of the exclusive group met so far, in order
+# Options of the group that narrow the inventory together rather than exclude each other.
+_COMBINING = frozenset({"--site-tag", "--model-group"})
 
 
 def one_way(ctx: click.Context, param: click.Parameter, value: T) -> T:
-    """The callback of the options that exclude each other: the second one on the command line
-    is a usage error. Click calls the callbacks in the order the options were given."""
+    """The callback of the options that exclude each other (but `--site-tag` and
+    `--model-group`, which combine): the first one on the command line that does not go with
+    those before it is a usage error. Click calls the callbacks in the order the options were
+    given."""
     if param.name is None or ctx.get_parameter_source(param.name) != ParameterSource.COMMANDLINE:
         return value
     given: list[str] = ctx.meta.setdefault(_GIVEN, [])
-    if given:
-        raise click.UsageError(
-            f"argument {param.opts[0]}: not allowed with argument {given[0]}", ctx
-        )
-    given.append(param.opts[0])
+    option = param.opts[0]
+    clash = next((o for o in given if not {o, option} <= _COMBINING), None)
+    if clash is not None:
+        raise click.UsageError(f"argument {option}: not allowed with argument {clash}", ctx)
+    given.append(option)
     return value
 
 
@@ -52,7 +56,7 @@ def _apply(decorators: list[Callable[[F], F]], function: F) -> F:
 
 
 def by_tag_or_model(function: F) -> F:
-    """`--site-tag TAG` or `--model-group LABEL`: APs of the controller's inventory."""
+    """`--site-tag TAG` and/or `--model-group LABEL`: APs of the controller's inventory."""
     return _apply(
         [
             click.option(

@@ -1,54 +1,24 @@
 """airtrace.cli.commands.site_tags: `airtrace select --list-tags`, the site tags the controller
-knows.
-
-Read from the controller's "show ap tag summary": one row per AP, whose site tag follows the AP's
-MAC address. A row normally has five fields after the MAC (site, policy and RF tag, the
-misconfigured flag, the tag source); a tag holding blanks is cut from the header's column.
-"""
+knows, each with its number of APs (from the controller's "show ap tag summary")."""
 
 from __future__ import annotations
-
-import re
-from collections import Counter
 
 from rich.table import Table
 
 from airtrace.errors import UserError
 
 from ..host.context import Context
+from ..presentation.output import print_json
+from ..services.records import document
+from ..services.tag_summary import read_tag_summary, site_tag_counts, tagged_aps
 from .exit_codes import ExitCode
 
-MAC = re.compile(r"^[0-9a-fA-F]{4}\.[0-9a-fA-F]{4}\.[0-9a-fA-F]{4}$")
-SITE_COLUMN = "Site Tag Name"
-NEXT_COLUMN = "Policy Tag Name"
-FIELDS_AFTER_MAC = 5
 
-
-def site_tag_counts(output: str) -> Counter[str]:
-    """Site tag -> number of APs carrying it, in the order the tags first appear."""
-    counts: Counter[str] = Counter()
-    columns = None
-    for line in output.splitlines():
-        if SITE_COLUMN in line and NEXT_COLUMN in line:
-            columns = (line.index(SITE_COLUMN), line.index(NEXT_COLUMN))
-            continue
-        words = line.split()
-        at = next((i for i, word in enumerate(words) if MAC.match(word)), None)
-        if at is None or at == 0 or len(words) - at - 1 < FIELDS_AFTER_MAC:
-            continue
-        if len(words) - at - 1 == FIELDS_AFTER_MAC:
-            counts[words[at + 1]] += 1
-        elif columns is not None and line[columns[0] : columns[1]].strip():
-            counts[line[columns[0] : columns[1]].strip()] += 1
-    return counts
-
-
-def list_tags(ctx: Context) -> ExitCode:
-    session = ctx.engine._wlc_connect()
-    try:
-        output = session.send_command("show ap tag summary", read_timeout=180)
-    finally:
-        session.disconnect()
+def list_tags(ctx: Context, json: bool = False) -> ExitCode:
+    """The table of site tags; with `json` also the document: one record per AP (its name and
+    site tag) and, under "site_tags", each tag with its number of APs."""
+    engine = ctx.engine
+    output = read_tag_summary(engine)
     counts = site_tag_counts(output)
     if not counts:
         raise UserError("the controller lists no site tags (it has no APs)")
@@ -58,4 +28,13 @@ def list_tags(ctx: Context) -> ExitCode:
     for tag, count in counts.items():
         table.add_row(tag, str(count))
     ctx.console.print(table)
+    if json:
+        run = {
+            "command": "select --list-tags",
+            "controller": engine.ini.get("WLC", "wlc_ip"),
+            "selection": f"{len(counts)} site tags of {counts.total()} APs",
+        }
+        aps = [{"name": name, "site_tag": tag} for name, tag in tagged_aps(output)]
+        tags = [{"site_tag": tag, "aps": count} for tag, count in counts.items()]
+        print_json({**document(run, aps), "site_tags": tags})
     return ExitCode.SUCCEEDED

@@ -38,6 +38,7 @@ class Context:
     command_line: str = ""  # as the user gave it, for the results files
     host_keys: str = "pin"  # the host-key policy: pin, strict or off
     ssh_config: str | None = None  # an OpenSSH client configuration for every session
+    reads_only: bool = False  # the command only reads: its run folder goes at its end
     console: Console = field(default_factory=_terminal_console)
     _sink: LogSink | None = None
     _engine: SweepCore.SweepCore | None = None
@@ -99,6 +100,10 @@ class Context:
             with diagnostics_to(self.sink), named_config_errors(self.config_path()):
                 self._engine = self.module.SweepCore(log_cb=self.sink)
         return self._engine
+
+    def run_folder(self) -> Path | None:
+        """The run folder of this command's engine; None while no engine was built."""
+        return None if self._engine is None else Path(self._engine.data_dir)
 
     def analyze(self, folder: str) -> tuple[list[dict[str, str]], str]:
         """BootAudit's analysis of a run folder: (vulnerable-AP records, report path)."""

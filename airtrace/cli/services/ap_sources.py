@@ -3,12 +3,16 @@
 Either the controller's inventory narrowed by site tag or model group, or, without asking the
 controller: the failed and not-polled APs of an earlier run (`--retry`), the lines of an AP list
 file in the form that `select` writes (`--from-list`), or APs named on the command line (`--ap`).
-AP names come from the latest inventory file, confd/ap_ip_list_all.txt (address, model, name).
+AP names come from the latest inventory file, confd/ap_ip_list_all.txt (address, model, name),
+and from the controller's last full inventory with the APs' site tags, confd/ap_inventory.json
+(written by every inventory that was not narrowed to the flash check's models, so that a flash
+check does not hide the other APs from `--ap`).
 """
 
 from __future__ import annotations
 
 import ipaddress
+import json
 from collections.abc import Callable, Iterable
 from dataclasses import dataclass
 from pathlib import Path
@@ -16,9 +20,12 @@ from typing import TypeVar
 
 from airtrace.errors import UserError
 
+from .records import document, write_json
 from .results import OK, read_results
 
 INVENTORY_FILE = "ap_ip_list_all.txt"
+FULL_INVENTORY_FILE = "ap_inventory.json"
+RECORD_FIELDS = ("name", "address", "model", "site_tag")
 T = TypeVar("T")
 
 
@@ -111,22 +118,76 @@ def read_inventory(confd: Path) -> list[ListedAp]:
     return listed
 
 
+def save_full_inventory(confd: Path, run: dict[str, str], aps: Iterable[ListedAp]) -> Path:
+    """Keep the controller's whole AP list, with site tags, as the last full inventory."""
+    records = [
+        {"name": a.name, "address": a.ip, "model": a.model, "site_tag": a.site_tag} for a in aps
+    ]
+    return write_json(confd / FULL_INVENTORY_FILE, document(run, records))
+
+
+def read_full_inventory(confd: Path) -> list[ListedAp]:
+    """The last full inventory; none before the first one."""
+    path = confd / FULL_INVENTORY_FILE
+    try:
+        doc = json.loads(path.read_text(encoding="utf-8"))
+    except FileNotFoundError:
+        return []
+    except (OSError, UnicodeDecodeError, ValueError, RecursionError) as error:
+        raise UserError(f"cannot read the last full inventory {path}: {error}") from None
+    aps = doc.get("aps") if isinstance(doc, dict) else None
+    if not isinstance(aps, list) or not all(_is_record(ap) for ap in aps):
+        raise UserError(f"{path} is not an inventory of airtrace (airtrace inventory rewrites it)")
+    return [ListedAp(ap["address"], ap["model"], ap["name"], ap["site_tag"]) for ap in aps]
+
+
+def _is_record(ap: object) -> bool:
+    return isinstance(ap, dict) and all(isinstance(ap.get(f), str) for f in RECORD_FIELDS)
+
+
+def known_aps(confd: Path) -> list[ListedAp]:
+    """Every AP the controller listed lately: the latest inventory (which a flash check narrows
+    to its models), then the APs of the last full inventory that it lacks; site tags from the
+    full inventory."""
+    full = read_full_inventory(confd)
+    try:
+        latest = read_inventory(confd)
+    except UserError:
+        if not full:
+            raise
+        latest = []
+    tags = {(ap.ip, ap.name): ap.site_tag for ap in full}
+    known = [ListedAp(a.ip, a.model, a.name, tags.get((a.ip, a.name), "")) for a in latest]
+    listed = {ap.ip for ap in known}
+    return known + [ap for ap in full if ap.ip not in listed]
+
+
 def from_list(path: Path, confd: Path) -> list[ListedAp]:
     listed = read_ap_list(path)
     if not listed:
         raise UserError(f"{path} lists no AP")
     try:
-        names = {ap.ip: ap.name for ap in read_inventory(confd)}
+        known = {ap.ip: ap for ap in reversed(known_aps(confd))}
     except UserError:
-        names = {}
-    # An AP without a known name is named by its address, so that its log file is its own.
-    named = [ListedAp(ap.ip, ap.model, names.get(ap.ip) or ap.ip, ap.site_tag) for ap in listed]
+        known = {}
+    # An AP without a known name is named by its address, so that its log file is its own; its
+    # site tag is the list's, else the inventory's.
+    named = [
+        ListedAp(
+            ap.ip,
+            ap.model,
+            known[ap.ip].name if ap.ip in known else ap.ip,
+            ap.site_tag or (known[ap.ip].site_tag if ap.ip in known else ""),
+        )
+        for ap in listed
+    ]
     return usable(named, str(path))
 
 
 def named(wanted: list[str], confd: Path) -> list[ListedAp]:
-    """The APs of the latest inventory with these names (or addresses), in the order given."""
-    inventory = read_inventory(confd)
+    """The APs the controller listed lately (`known_aps`) with these names (or addresses), in
+    the order given."""
+    inventory = known_aps(confd)
     chosen: list[ListedAp] = []
     unknown = []
     for name in dict.fromkeys(wanted):

@@ -23,6 +23,11 @@ USAGE_ERRORS = [
     (["poll", "--commands", "c", "--retry", "r", "--ap", "a"], f"--ap: {NOT_WITH} --retry"),
     (["flash-check", "--ap", "a", "--site-tag", "t"], f"--site-tag: {NOT_WITH} --ap"),
     (["select", "--list-tags", "--model-group", "9130"], f"--model-group: {NOT_WITH} --list-tags"),
+    # --site-tag and --model-group narrow together; nothing else joins them.
+    (["poll", "--commands", "c", "--site-tag", "t", "--model-group", "9130", "--ap", "a"],
+     f"--ap: {NOT_WITH} --site-tag"),
+    (["select", "--model-group", "9130", "--site-tag", "t", "--list-tags"],
+     f"--list-tags: {NOT_WITH} --model-group"),
     (["image-download", "--model-group", "C91xx"], "'C91xx' names no four-digit model number"),
 ]  # fmt: skip
 

@@ -42,11 +42,12 @@ def test_aps_are_polled_through_the_jump_host_with_their_keys_pinned(lab, jump, 
     assert polled.returncode == 0, polled.stderr
     assert "polled 3 of 3 APs: 3 succeeded, 0 failed" in polled.stdout
 
-    # One forward per session: the controller's, then each AP's. The devices are reachable
-    # directly too, so a session that went around the jump host would be missing here.
+    # One forward per session: the controller's two (its AP list, its site tags), then each
+    # AP's. The devices are reachable directly too, so a session that went around the jump host
+    # would be missing here.
     forwards = jump.forwards()
-    assert forwards[0] == f"{lab.wlc_ip}:22"
-    assert sorted(forwards[1:]) == sorted(f"{ap.ip}:22" for ap in polled_aps)
+    assert forwards[:2] == [f"{lab.wlc_ip}:22"] * 2
+    assert sorted(forwards[2:]) == sorted(f"{ap.ip}:22" for ap in polled_aps)
     assert jump.refused() == []
     # The keys pinned are the devices' own, presented through the tunnel.
     devices = [lab.wlc_ip, *(ap.ip for ap in polled_aps)]
@@ -79,7 +80,7 @@ def test_a_controller_reachable_only_through_the_jump_host_is_not_probed_directl
     listed = airtrace(tmp_path, "--ssh-config", config, "inventory", timeout=120)
     assert listed.returncode == 0, listed.stderr
     assert f"{len(lab.aps)} APs" in listed.stdout
-    assert jump.forwards() == [f"{lab.wlc_ip}:22"]
+    assert jump.forwards() == [f"{lab.wlc_ip}:22"] * 2  # its AP list, its site tags
     pinned = (tmp_path / "confd" / "known_hosts").read_text()
     assert pinned == f"{hidden} {lab.host_key(lab.wlc_ip)}\n"
     # The key pinned under the configured address is checked under its HostName next time.

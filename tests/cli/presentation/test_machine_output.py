@@ -27,7 +27,8 @@ def test_inventory_json_is_all_of_stdout_and_csv_holds_the_same_records(workdir,
     assert done.returncode == 0, done.stderr
     document = json.loads(done.stdout)
     expected = [
-        {"name": ap.name, "address": ap.ip, "model": ap.model, "site_tag": ""} for ap in cli_lab.aps
+        {"name": ap.name, "address": ap.ip, "model": ap.model, "site_tag": ap.site_tag}
+        for ap in cli_lab.aps
     ]
     assert document["aps"] == expected
     assert document["run"]["controller"] == cli_lab.wlc_ip

@@ -8,8 +8,8 @@ from collections import Counter
 
 import pytest
 
-from airtrace.cli.commands.site_tags import site_tag_counts
 from airtrace.cli.services.selection import model_group_label
+from airtrace.cli.services.tag_summary import site_tag_counts
 from airtrace.lab import LabSetup
 from airtrace.lab.process.config_ini import write_config_ini
 from tests.airtrace_runner import airtrace
@@ -130,10 +130,11 @@ def test_site_tags_are_read_by_field_or_by_their_column():
             row("AP-2", "site-a"),
             row("AP-WITH-A-NAME-LONGER-THAN-ITS-COLUMN-1", "site-a"),
             row("AP-4", "a-site-tag-name-longer-than-its-column"),
+            row("AP-WITH-A-NAME-LONGER-THAN-ITS-COLUMN-2", "Floor 2 'East'"),
         ]
     )
     assert site_tag_counts(output) == {
-        "Floor 2 'East'": 1,
+        "Floor 2 'East'": 2,
         "site-a": 2,
         "a-site-tag-name-longer-than-its-column": 1,
     }

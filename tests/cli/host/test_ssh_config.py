@@ -86,7 +86,7 @@ def test_a_controller_reachable_only_through_the_jump_host_is_not_probed_directl
     # The key pinned under the configured address is checked under its HostName next time.
     again = airtrace(tmp_path, "--ssh-config", config, "inventory", timeout=120)
     assert again.returncode == 0, again.stderr
-    assert jump.forwards() == [f"{lab.wlc_ip}:22"] * 2
+    assert jump.forwards() == [f"{lab.wlc_ip}:22"] * 4
 
 
 def test_the_port_check_skips_proxied_addresses_and_keeps_the_engines_signature(sweep, tmp_path):

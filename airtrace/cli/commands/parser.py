@@ -15,7 +15,7 @@ import click
 from airtrace.workspace.ssh_config_env import SSH_CONFIG_ENV
 
 from ..host.host_keys import MODES as HOST_KEY_MODES
-from . import config_cmd, controller_cmd, demo_cmd, hostkeys_cmd, lab_cmd, poll_cmd
+from . import config_cmd, controller_cmd, demo_cmd, history_cmd, hostkeys_cmd, lab_cmd, poll_cmd
 from .launch import Launch
 from .poll_cmd import POLLING_EPILOG
 from .version import show_version
@@ -93,6 +93,9 @@ for command in (
     poll_cmd.flash_check_command,
     demo_cmd.demo,
     poll_cmd.analyze,
+    history_cmd.runs,
+    history_cmd.show,
+    history_cmd.history_group,
     hostkeys_cmd.hostkeys,
     lab_cmd.lab,
 ):

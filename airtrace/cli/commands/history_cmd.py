@@ -107,7 +107,10 @@ def runs(ctx: Context, json: bool) -> ExitCode:
 
 def _runs_table(summaries: list[history.RunSummary]) -> Table:
     table = Table(show_edge=False, header_style="bold")
-    for column in ("started", "run folder", "controller", "command", "selection", "APs"):
+    table.add_column("started", overflow="fold")
+    # Whole, so that it can be copied into `airtrace show`; the other columns give way.
+    table.add_column("run folder", min_width=max(len(s.folder) for s in summaries))
+    for column in ("controller", "command", "selection", "APs"):
         table.add_column(column, overflow="fold")
     for s in summaries:
         when = s.started.replace("T", " ")[:16]

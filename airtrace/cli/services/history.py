@@ -20,7 +20,6 @@ import sqlite3
 from collections import Counter
 from collections.abc import Callable, Iterable, Mapping
 from dataclasses import asdict, dataclass, field, fields
-from itertools import islice
 from pathlib import Path
 from typing import Any
 
@@ -48,7 +47,7 @@ __all__ = [
 AP_FIELDS = (*REPORT_FIELDS, "serial", "ap_key")
 _RUN_FIELDS = [f.name for f in fields(RunInfo) if f.name != "folder"]
 _BOOLEAN_FIELDS = {"primary_buggy", "backup_buggy", "integrity_failed", "low_memory"}
-_HEADER_LINES = 20  # how far into an AP log its first run header is looked for
+_HEAD_BYTES = 4096  # how far into an AP log its first run header is looked for
 _AP_COLUMNS = ("run_id", "position", "ap_key", "serial", *FIELDS, *FLASH_FIELDS)
 _INSERT_AP = (
     f"INSERT INTO aps ({', '.join(c if c != 'group' else 'verdict' for c in _AP_COLUMNS)}) "
@@ -87,8 +86,9 @@ def record_run(
     """Record the run in `folder` with its APs (their results fields and, where known, their
     flash state); HistoryUnusable when the history cannot take it now."""
     source = _source(folder)
-    rows = [_ap_values(folder, ap) for ap in aps]
     with opened(history_path(workdir)) as db:
+        known = _serials(db, folder)
+        rows = [_ap_values(folder, ap, known) for ap in aps]
         _store(db, workdir, folder, source, run, rows)
 
 
@@ -106,7 +106,7 @@ def catch_up(workdir: Path, analysis: Analysis) -> list[str]:
         recorded = []
         for folder in behind:
             source = _source(folder)  # before the files are read: a newer one is seen as such
-            found = _from_folder(folder, analysis)
+            found = _from_folder(folder, analysis, _serials(db, folder))
             if found is not None and _store(db, workdir, folder, source, *found):
                 recorded.append(_shown_folder(workdir, folder))
         return recorded
@@ -131,7 +131,7 @@ def rebuild(workdir: Path, analysis: Analysis) -> Rebuilt:
     kept = {}
     for folder in sorted(folders):
         source = _source(folder)
-        found = _from_folder(folder, analysis)
+        found = _from_folder(folder, analysis, {})
         if found is not None:
             kept[folder] = (source, *found)
     try:
@@ -251,11 +251,25 @@ def _store(
     return True
 
 
-def _ap_values(folder: str, ap: Mapping[str, object]) -> tuple[object, ...]:
+def _serials(db: sqlite3.Connection, folder: str) -> dict[str, str]:
+    """The serial numbers the history holds of the run folder's AP logs, by log file name: the
+    first run header of a log does not change, so a run recorded again (its poll, then its
+    analysis) does not read every log again for them."""
+    found = db.execute(
+        "SELECT aps.log, aps.serial FROM aps JOIN runs ON runs.id = aps.run_id "
+        "WHERE runs.folder = ? AND aps.serial != ''",
+        (_key(folder),),
+    )
+    return {os.path.basename(log): serial for log, serial in found}
+
+
+def _ap_values(
+    folder: str, ap: Mapping[str, object], known: Mapping[str, str]
+) -> tuple[object, ...]:
     """An AP's column values after run_id and position: its identity, results fields and flash
-    state."""
+    state. `known`: serial numbers by log file name, read before."""
     log = str(ap.get("log") or "")
-    serial = _serial(os.path.join(folder, log)) if log else ""
+    serial = known.get(os.path.basename(log)) or (_serial(os.path.join(folder, log)) if log else "")
     name, address = str(ap.get("name") or ""), str(ap.get("address") or "")
     ap_key = f"sn:{serial}" if serial else f"na:{name}@{address}"
     results = (str(ap.get(f) or "") for f in FIELDS)
@@ -265,18 +279,20 @@ def _ap_values(folder: str, ap: Mapping[str, object]) -> tuple[object, ...]:
 def _serial(path: str) -> str:
     """The serial number in the first run header of the AP log at `path`, "" where none."""
     try:
-        with open(path, encoding="utf-8", errors="ignore") as log:
-            for line in islice(log, _HEADER_LINES):
-                records = ap_logs.parse_log(line)
-                if records:
-                    return records[0].header.get("SN", "")
+        with open(path, "rb") as log:
+            head = log.read(_HEAD_BYTES)
     except OSError:
-        pass
+        return ""
+    lines = head.decode("utf-8", errors="ignore").splitlines()
+    for line in lines[:-1] if len(head) == _HEAD_BYTES else lines:  # whole lines only
+        records = ap_logs.parse_log(line)
+        if records:
+            return records[0].header.get("SN", "")
     return ""
 
 
 def _from_folder(
-    folder: str, analysis: Analysis
+    folder: str, analysis: Analysis, known: Mapping[str, str]
 ) -> tuple[RunInfo, list[tuple[object, ...]]] | None:
     """A run folder's run and AP values, read from its files: results.json, with the flash state
     of every AP it gives a verdict of the analysis, or else the AP logs (outcome unknown, no
@@ -297,7 +313,7 @@ def _from_folder(
         judged = record.group not in ("", NOT_CHECKED) and record.log
         if judged and os.path.isfile(os.path.join(folder, record.log)):
             ap.update(flash_state(analysis(), os.path.join(folder, record.log)))
-        aps.append(_ap_values(folder, ap))
+        aps.append(_ap_values(folder, ap, known))
     return run, aps
 
 

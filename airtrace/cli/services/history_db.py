@@ -85,17 +85,18 @@ def history_path(workdir: Path) -> Path:
 
 
 @contextmanager
-def opened(path: Path, create: bool = True) -> Iterator[sqlite3.Connection]:
-    """A connection to the history at `path`, its schema up to date; HistoryUnusable when the
-    file cannot be used. Without `create`, a missing file is not made (HistoryUnusable)."""
-    if not create and not path.is_file():
-        raise HistoryUnusable(path, "no history yet")
+def opened(path: Path) -> Iterator[sqlite3.Connection]:
+    """A connection to the history at `path` (made when there is none), its schema up to date;
+    HistoryUnusable when the file cannot be used."""
     try:
         path.parent.mkdir(parents=True, exist_ok=True)
         with closing(sqlite3.connect(path, timeout=BUSY_TIMEOUT_MS / 1000)) as db:
             db.isolation_level = None  # transactions are begun explicitly, see `transaction`
             db.execute(f"PRAGMA busy_timeout = {BUSY_TIMEOUT_MS}")
             db.execute("PRAGMA foreign_keys = ON")
+            # In WAL mode a commit then is never torn; only a power cut may lose the latest
+            # ones, which the next command's catch-up records again from the run folders.
+            db.execute("PRAGMA synchronous = NORMAL")
             if db.execute("PRAGMA journal_mode").fetchone()[0] != "wal":
                 db.execute("PRAGMA journal_mode = WAL")
             _migrate(db, path)
@@ -107,7 +108,10 @@ def opened(path: Path, create: bool = True) -> Iterator[sqlite3.Connection]:
 
 
 def _is_busy(error: sqlite3.Error) -> bool:
-    return getattr(error, "sqlite_errorcode", None) in (sqlite3.SQLITE_BUSY, sqlite3.SQLITE_LOCKED)
+    code = getattr(error, "sqlite_errorcode", None)  # an extended code; Python 3.11 and later
+    if code is None:
+        return "locked" in str(error) or "busy" in str(error)
+    return code & 0xFF in (sqlite3.SQLITE_BUSY, sqlite3.SQLITE_LOCKED)
 
 
 @contextmanager
@@ -117,7 +121,8 @@ def transaction(db: sqlite3.Connection) -> Iterator[sqlite3.Connection]:
     try:
         yield db
     except BaseException:
-        db.execute("ROLLBACK")
+        if db.in_transaction:  # SQLite ends it by itself after some errors
+            db.execute("ROLLBACK")
         raise
     db.execute("COMMIT")
 

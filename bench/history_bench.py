@@ -5,7 +5,9 @@ with the run recorded in data/history.sqlite (the verdicts, flash state and iden
 one transaction) against the same command with the recording left out. Target: at most 1.10
 times. The two take turns over --repeat rounds, in both orders, after one analysis of each to
 warm the caches, and their medians are compared; both must give every AP the same verdict, and
-the history must hold every AP of the run (the exit code is 1 otherwise).
+the history must hold every AP of the run (the exit code is 1 otherwise). Also printed, for a
+machine whose load changes while the bench runs: the median of each round's ratio, and the
+recording's own time against the command's.
 
     PYTHONPATH=build/dev:. .venv/bin/python -m bench.history_bench [--aps N] [--size BYTES]
         [--repeat ROUNDS]
@@ -126,7 +128,11 @@ def main() -> int:
             f"{contest.median('without history'):.2f} s without"
         )
         print(ratio_line("analyze with the history", ratio, f"<= {TARGET:.2f} x", ratio <= TARGET))
-        # The recording's own time, less at the mercy of a busy machine than the whole command's.
+        # Less at the mercy of a machine whose load changes from one minute to the next: each
+        # round's two runs side by side, and the recording's own time.
+        rounds = zip(contest.times["with history"], contest.times["without history"], strict=True)
+        paired = statistics.median(ours / theirs for ours, theirs in rounds)
+        print(f"median of the rounds' ratios: {paired:.2f} x")
         alone = statistics.median(spent)
         share = alone / contest.median("without history")
         print(f"the recording alone: median {alone:.3f} s, {share:.1%} of analyze")

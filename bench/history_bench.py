@@ -6,8 +6,8 @@ one transaction) against the same command with the recording left out. Target: a
 times. The two take turns over --repeat rounds, in both orders, after one analysis of each to
 warm the caches, and their medians are compared; both must give every AP the same verdict, and
 the history must hold every AP of the run (the exit code is 1 otherwise). Also printed, for a
-machine whose load changes while the bench runs: the median of each round's ratio, and the
-recording's own time against the command's.
+machine whose load changes while the bench runs: the median of each round's ratio, the medians
+of the processor time each took, and the recording's own time against the command's.
 
     PYTHONPATH=build/dev:. .venv/bin/python -m bench.history_bench [--aps N] [--size BYTES]
         [--repeat ROUNDS]
@@ -17,6 +17,7 @@ from __future__ import annotations
 
 import argparse
 import contextlib
+import functools
 import io
 import os
 import shutil
@@ -52,10 +53,10 @@ def make_run(workdir: Path, aps: int, size: int) -> str:
     return folder
 
 
-def analyze(workdir: Path, folder: str, record: bool, spent: list[float]) -> int:
+def analyze(workdir: Path, folder: str, record: bool, spent: list[float], cpu: list[float]) -> int:
     """`airtrace analyze FOLDER` in this process, its console kept off the screen; with `record`
     False the history's recording is left out, as before it existed, else the time it takes is
-    added to `spent`."""
+    added to `spent`. The processor time the command took is added to `cpu`."""
     recorder = history_cmd.record
 
     def timed(*args: Any) -> None:
@@ -64,10 +65,12 @@ def analyze(workdir: Path, folder: str, record: bool, spent: list[float]) -> int
         spent.append(time.perf_counter() - started)
 
     history_cmd.record = timed if record else lambda *args: None  # type: ignore[assignment]
+    started = time.process_time()
     try:
         with contextlib.redirect_stdout(io.StringIO()):
             return parser.main(["--workdir", str(workdir), "analyze", folder])
     finally:
+        cpu.append(time.process_time() - started)
         history_cmd.record = recorder  # type: ignore[assignment]
 
 
@@ -98,14 +101,17 @@ def main() -> int:
         folder = make_run(workdir, options.aps, options.size)
         print(f"{options.aps} AP logs of {options.size} bytes, {os.cpu_count()} CPUs", flush=True)
         spent: list[float] = []
+        cpu: dict[str, list[float]] = {"without history": [], "with history": []}
         contenders = {
-            "without history": lambda: analyze(workdir, folder, False, spent),
-            "with history": lambda: analyze(workdir, folder, True, spent),
+            name: functools.partial(analyze, workdir, folder, name == "with history", spent, times)
+            for name, times in cpu.items()
         }
         for run in contenders.values():  # the logs set aside, the caches warm
             run()
             clear_report(folder)
         spent.clear()
+        for times in cpu.values():
+            times.clear()
         contest = Contest()
 
         def settle(name: str, code: object) -> object:
@@ -133,6 +139,12 @@ def main() -> int:
         rounds = zip(contest.times["with history"], contest.times["without history"], strict=True)
         paired = statistics.median(ours / theirs for ours, theirs in rounds)
         print(f"median of the rounds' ratios: {paired:.2f} x")
+        with_cpu = statistics.median(cpu["with history"])
+        without_cpu = statistics.median(cpu["without history"])
+        print(
+            f"processor time, medians: {with_cpu:.2f} s with the history, {without_cpu:.2f} s "
+            f"without, {with_cpu / without_cpu:.2f} x"
+        )
         alone = statistics.median(spent)
         share = alone / contest.median("without history")
         print(f"the recording alone: median {alone:.3f} s, {share:.1%} of analyze")

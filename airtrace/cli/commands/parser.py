@@ -19,6 +19,7 @@ from . import (
     config_cmd,
     controller_cmd,
     demo_cmd,
+    history_cmd,
     hostkeys_cmd,
     image_download_cmd,
     lab_cmd,
@@ -101,6 +102,9 @@ for command in (
     poll_cmd.flash_check_command,
     demo_cmd.demo,
     poll_cmd.analyze,
+    history_cmd.runs,
+    history_cmd.show,
+    history_cmd.history_group,
     hostkeys_cmd.hostkeys,
     lab_cmd.lab,
 ):

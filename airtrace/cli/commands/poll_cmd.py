@@ -35,6 +35,7 @@ from ..services.results import (
 )
 from ..services.run_controls import RunControls
 from ..services.verdicts import FlashVerdicts, decide, write_group_lists
+from . import history_cmd
 from .exit_codes import ExitCode, help_text
 from .launch import with_context
 from .options import (
@@ -207,6 +208,7 @@ def _judge(ctx: Context, folder: str, run: RunInfo, records: list[ApRecord]) -> 
     run.finished = run.finished or now_iso()
     write_results(folder, run, records)
     verdicts.group_lists = write_group_lists(folder, records)
+    history_cmd.record(ctx, folder, run, verdicts.rows)
     return verdicts
 
 

@@ -11,7 +11,7 @@ from __future__ import annotations
 import os
 import time
 from collections.abc import Callable, Mapping, Sequence
-from dataclasses import dataclass, replace
+from dataclasses import asdict, dataclass, replace
 from typing import Any
 
 from rich.table import Table
@@ -27,6 +27,7 @@ from ..services.reasons import INTERRUPTED
 from ..services.results import FAILED, NOT_POLLED, OK, ApRecord, RunInfo, now_iso, write_results
 from ..services.run_controls import RunControls
 from ..services.run_status import RunStatus
+from . import history_cmd
 from .exit_codes import ExitCode
 
 SAVE_EVERY_SECONDS = 2.0
@@ -150,6 +151,7 @@ def with_set_aside(records: list[ApRecord], set_aside: Mapping[int, ApRecord]) -
 def save(ctx: Context, run: RunInfo, records: list[ApRecord]) -> None:
     run.finished = run.finished or now_iso()
     write_results(run.folder, run, records)
+    history_cmd.record(ctx, run.folder, run, map(asdict, records))
 
 
 def run_poll(

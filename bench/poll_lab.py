@@ -4,9 +4,10 @@ The engine's run_ap_poller is timed against a baseline that does the same sessio
 commands with plain netmiko sessions on a ThreadPoolExecutor of the same size, writing one log
 file per AP: the least a user could write. Both poll the same lab in the same process, taking
 turns over --rounds rounds in both orders (baseline first in the first round unless
---engine-first); the figure is the ratio of their median wall times (target: at most 1.10). The
-lab's own CPU seconds and this process' during each run are printed beside it, to show where the
-time goes. Every AP of every run must succeed: the exit code is 1 when one did not.
+--engine-first); the figures are the ratios of their median wall times and of their median CPU
+seconds of this process, all threads, per AP (target: at most 1.05 each). The lab's own CPU
+seconds during each run are printed beside them, to show where the time goes. Every AP of every
+run must succeed: the exit code is 1 when one did not.
 
     python -m bench.poll_lab [--aps 500] [--rounds 4] [--engine-first]
 """
@@ -74,6 +75,13 @@ def baseline_poll(lab, rows, workers: int, out: Path, prefixes) -> list[str]:
         return list(pool.map(poll, rows, timeout=3600))
 
 
+TARGET = 1.05  # the engine's most over the baseline, in wall time and in client CPU
+
+
+def per_ap_ms(seconds: float, aps: int) -> float:
+    return 1000 * seconds / max(aps, 1)
+
+
 def cpu_seconds() -> float:
     usage = resource.getrusage(resource.RUSAGE_SELF)
     return usage.ru_utime + usage.ru_stime
@@ -123,7 +131,8 @@ def main() -> int:
             ok = sum(s == "Success" for s in statuses)
             print(
                 f"round {number} {name:>8}: {len(rows)} APs, {workers} workers, {wall:6.1f} s "
-                f"wall, {ok} succeeded; lab CPU {lab_cpu:5.1f} s, client CPU {client_cpu:5.1f} s",
+                f"wall, {ok} succeeded; lab CPU {lab_cpu:5.1f} s, client CPU {client_cpu:5.1f} s "
+                f"({per_ap_ms(client_cpu, len(rows)):5.1f} ms per AP)",
                 flush=True,
             )
             if ok != len(rows) or len(statuses) != len(rows):
@@ -135,16 +144,20 @@ def main() -> int:
             contenders = dict(reversed(contenders.items()))
         contest.run(contenders, args.rounds, show=show)
 
-    engine_wall, baseline_wall = contest.median("engine"), contest.median("baseline")
+    client_cpu = {}
     for name in ("engine", "baseline"):
         lab_cpu = statistics.median(r[1] for r in contest.results[name])
-        client_cpu = statistics.median(r[2] for r in contest.results[name])
+        client_cpu[name] = statistics.median(r[2] for r in contest.results[name])
         print(
             f"median of {args.rounds} {name:>8}: {contest.median(name):6.1f} s wall; "
-            f"lab CPU {lab_cpu:5.1f} s, client CPU {client_cpu:5.1f} s"
+            f"lab CPU {lab_cpu:5.1f} s, client CPU {client_cpu[name]:5.1f} s "
+            f"({per_ap_ms(client_cpu[name], len(rows)):5.1f} ms per AP)"
         )
-    ratio = engine_wall / baseline_wall
-    print(ratio_line("engine / baseline wall time", ratio, "<= 1.10", ratio <= 1.10))
+    for label, ratio in [
+        ("engine / baseline wall time", contest.median("engine") / contest.median("baseline")),
+        ("engine / baseline client CPU", client_cpu["engine"] / client_cpu["baseline"]),
+    ]:
+        print(ratio_line(label, ratio, f"<= {TARGET}", ratio <= TARGET))
     return contest.exit_code()
 
 

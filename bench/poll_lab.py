@@ -1,11 +1,12 @@
 """The AP poller against the lab: 500 APs with the flash-check command list.
 
-The engine's run_ap_poller is timed against a baseline that does the same session steps and
-commands with plain netmiko sessions on a ThreadPoolExecutor of the same size, writing one log
-file per AP: the least a user could write. Both poll the same lab in the same process, taking
-turns over --rounds rounds in both orders (baseline first in the first round unless
---engine-first); the figures are the ratios of their median wall times and of their median CPU
-seconds of this process, all threads, per AP (target: at most 1.05 each). The lab's own CPU
+The engine's run_ap_poller is timed against a baseline that does the same session steps (the SSH
+port probe, the login, privileged mode, paging off, the two identifying commands, the five
+flash-check commands, the logout) with plain netmiko sessions on a ThreadPoolExecutor of the same
+size, writing one log file per AP: the least a user could write. Both poll the same lab in the
+same process, taking turns over --rounds rounds in both orders (baseline first in the first round
+unless --engine-first); the figures are the ratios of their median wall times and of their median
+CPU seconds of this process, all threads, per AP (target: at most 1.05 each). The lab's own CPU
 seconds during each run are printed beside them, to show where the time goes. Every AP of every
 run must succeed: the exit code is 1 when one did not.
 
@@ -18,6 +19,7 @@ import argparse
 import contextlib
 import io
 import resource
+import socket
 import statistics
 import sys
 import tempfile
@@ -46,6 +48,14 @@ def baseline_poll(lab, rows, workers: int, out: Path, prefixes) -> list[str]:
             return f"Fail: {error}"
 
     def poll_one(row) -> str:
+        # The engine probes the SSH port before it logs in, so the baseline does too: the lab
+        # answers each probe, and its work there is the same for both.
+        probe = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        try:
+            probe.settimeout(5)
+            probe.connect_ex((row.ip, 22))
+        finally:
+            probe.close()
         conn = ConnectHandler(
             device_type="cisco_xe"
             if any(p in row.model.upper() for p in prefixes)

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -30,13 +31,15 @@ std::string content(const std::string& path) {
 }
 
 TEST(FileAppend, CreatesTheFileAndAppendsEachPieceWhole) {
-  std::string file = scratch_folder() + "/ap.log";
+  std::string folder = scratch_folder();
+  std::string file = folder + "/ap.log";
   for (std::string_view piece : {"<run>\n", "", "\n<cmd string='x'>\n\tx\n", "out\n"}) {
     AppendResult result = append_to_file(file, piece);
     EXPECT_EQ(result.failed, AppendResult::Failed::nothing) << piece;
   }
   EXPECT_EQ(content(file), "<run>\n\n<cmd string='x'>\n\tx\nout\n");
   std::remove(file.c_str());
+  std::remove(folder.c_str());
 }
 
 TEST(FileAppend, ReportsTheStepThatFailedWithItsErrno) {
@@ -53,6 +56,7 @@ TEST(FileAppend, ReportsTheStepThatFailedWithItsErrno) {
     EXPECT_EQ(no_space.failed, AppendResult::Failed::write);
     EXPECT_EQ(no_space.err_no, ENOSPC);
   }
+  std::remove(folder.c_str());
 }
 
 TEST(FileAppend, LineFeedsStayWhereTextModeKeepsThem) {

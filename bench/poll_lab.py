@@ -1,12 +1,14 @@
 """The AP poller against the lab: 500 APs with the flash-check command list.
 
-The engine's run_ap_poller is timed against a baseline that does the same session steps and
-commands with plain netmiko sessions on a ThreadPoolExecutor of the same size, writing one log
-file per AP: the least a user could write. Both poll the same lab in the same process, taking
-turns over --rounds rounds in both orders (baseline first in the first round unless
---engine-first); the figure is the ratio of their median wall times (target: at most 1.10). The
-lab's own CPU seconds and this process' during each run are printed beside it, to show where the
-time goes. Every AP of every run must succeed: the exit code is 1 when one did not.
+The engine's run_ap_poller is timed against a baseline that does the same session steps (the SSH
+port probe, the login, privileged mode, paging off, the two identifying commands, the five
+flash-check commands, the logout) with plain netmiko sessions on a ThreadPoolExecutor of the same
+size, writing one log file per AP: the least a user could write. Both poll the same lab in the
+same process, taking turns over --rounds rounds in both orders (baseline first in the first round
+unless --engine-first); the figures are the ratios of their median wall times and of their median
+CPU seconds of this process, all threads, per AP (target: at most 1.05 each). The lab's own CPU
+seconds during each run are printed beside them, to show where the time goes. Every AP of every
+run must succeed: the exit code is 1 when one did not.
 
     python -m bench.poll_lab [--aps 500] [--rounds 4] [--engine-first]
 """
@@ -17,6 +19,7 @@ import argparse
 import contextlib
 import io
 import resource
+import socket
 import statistics
 import sys
 import tempfile
@@ -45,6 +48,14 @@ def baseline_poll(lab, rows, workers: int, out: Path, prefixes) -> list[str]:
             return f"Fail: {error}"
 
     def poll_one(row) -> str:
+        # The engine probes the SSH port before it logs in, so the baseline does too: the lab
+        # answers each probe, and its work there is the same for both.
+        probe = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        try:
+            probe.settimeout(5)
+            probe.connect_ex((row.ip, 22))
+        finally:
+            probe.close()
         conn = ConnectHandler(
             device_type="cisco_xe"
             if any(p in row.model.upper() for p in prefixes)
@@ -72,6 +83,13 @@ def baseline_poll(lab, rows, workers: int, out: Path, prefixes) -> list[str]:
 
     with ThreadPoolExecutor(max_workers=workers) as pool:
         return list(pool.map(poll, rows, timeout=3600))
+
+
+TARGET = 1.05  # the engine's most over the baseline, in wall time and in client CPU
+
+
+def per_ap_ms(seconds: float, aps: int) -> float:
+    return 1000 * seconds / max(aps, 1)
 
 
 def cpu_seconds() -> float:
@@ -123,7 +141,8 @@ def main() -> int:
             ok = sum(s == "Success" for s in statuses)
             print(
                 f"round {number} {name:>8}: {len(rows)} APs, {workers} workers, {wall:6.1f} s "
-                f"wall, {ok} succeeded; lab CPU {lab_cpu:5.1f} s, client CPU {client_cpu:5.1f} s",
+                f"wall, {ok} succeeded; lab CPU {lab_cpu:5.1f} s, client CPU {client_cpu:5.1f} s "
+                f"({per_ap_ms(client_cpu, len(rows)):5.1f} ms per AP)",
                 flush=True,
             )
             if ok != len(rows) or len(statuses) != len(rows):
@@ -135,16 +154,20 @@ def main() -> int:
             contenders = dict(reversed(contenders.items()))
         contest.run(contenders, args.rounds, show=show)
 
-    engine_wall, baseline_wall = contest.median("engine"), contest.median("baseline")
+    client_cpu = {}
     for name in ("engine", "baseline"):
         lab_cpu = statistics.median(r[1] for r in contest.results[name])
-        client_cpu = statistics.median(r[2] for r in contest.results[name])
+        client_cpu[name] = statistics.median(r[2] for r in contest.results[name])
         print(
             f"median of {args.rounds} {name:>8}: {contest.median(name):6.1f} s wall; "
-            f"lab CPU {lab_cpu:5.1f} s, client CPU {client_cpu:5.1f} s"
+            f"lab CPU {lab_cpu:5.1f} s, client CPU {client_cpu[name]:5.1f} s "
+            f"({per_ap_ms(client_cpu[name], len(rows)):5.1f} ms per AP)"
         )
-    ratio = engine_wall / baseline_wall
-    print(ratio_line("engine / baseline wall time", ratio, "<= 1.10", ratio <= 1.10))
+    for label, ratio in [
+        ("engine / baseline wall time", contest.median("engine") / contest.median("baseline")),
+        ("engine / baseline client CPU", client_cpu["engine"] / client_cpu["baseline"]),
+    ]:
+        print(ratio_line(label, ratio, f"<= {TARGET}", ratio <= TARGET))
     return contest.exit_code()
 
 

@@ -8,6 +8,8 @@ import types
 
 import pytest
 
+from tests.fakes import safe_write_append
+
 
 def open_fds_to(path):
     """The descriptors of this process that are open on `path`."""
@@ -142,6 +144,43 @@ class TestSafeWriteAppend:
         (tmp_path / "ap.log").mkdir()
         with pytest.raises(IsADirectoryError):
             sweep._safe_write_append(tmp_path / "ap.log", "x")
+
+    @pytest.mark.parametrize(
+        "where",
+        ["file-in-place-of-folder", "file-deeper-in-the-way", "nul-in-name", "nul-in-folder"],
+    )
+    def test_paths_it_cannot_write_fail_as_the_runtimes_own_calls_do(self, sweep, tmp_path, where):
+        """The same error type, errno and message as Path.mkdir and open() give, from the
+        plain-Python helper on a twin folder, and the same folders left behind."""
+
+        def target_in(root):
+            root.mkdir()
+            (root / "taken").write_text("x")
+            target = {
+                "file-in-place-of-folder": root / "taken" / "ap.log",
+                "file-deeper-in-the-way": root / "taken" / "sub" / "ap.log",
+                "nul-in-name": root / "new" / "a\0p.log",
+                "nul-in-folder": root / "n\0ew" / "ap.log",
+            }[where]
+            return target
+
+        ours, theirs = tmp_path / "ours", tmp_path / "theirs"
+        our_target, their_target = target_in(ours), target_in(theirs)
+        with pytest.raises(Exception) as expected:
+            safe_write_append(their_target, "x")
+        with pytest.raises(type(expected.value)) as raised:
+            sweep._safe_write_append(our_target, "x")
+        assert str(raised.value).replace(str(ours), str(theirs)) == str(expected.value)
+        assert sorted(p.name for p in ours.rglob("*")) == sorted(p.name for p in theirs.rglob("*"))
+
+    def test_a_new_file_gets_the_permissions_open_gives_it(self, sweep, tmp_path):
+        old = os.umask(0o027)
+        try:
+            sweep._safe_write_append(tmp_path / "ours.log", "x")
+            safe_write_append(tmp_path / "theirs.log", "x")
+        finally:
+            os.umask(old)
+        assert (tmp_path / "ours.log").stat().st_mode == (tmp_path / "theirs.log").stat().st_mode
 
     def test_text_other_than_str_is_refused_before_anything_is_created(self, sweep, tmp_path):
         target = tmp_path / "new" / "ap.log"

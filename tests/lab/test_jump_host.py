@@ -120,8 +120,12 @@ def test_lab_command_puts_the_devices_behind_its_jump_host(tmp_path):
     assert f"jump host at 127.5.0.1 port 22 (user {JUMP_USER}); ssh_config {ssh_config}" in (
         done.stderr
     )
-    # The inventory went through the jump host: the ssh_config reached it without an option.
-    assert (tmp_path / LOG_FILE).read_text().splitlines()[1:] == ["forward 1: '127.1.0.1:22'"]
+    # The inventory (its AP list, then its site tags) went through the jump host: the
+    # ssh_config reached it without an option.
+    assert (tmp_path / LOG_FILE).read_text().splitlines()[1:] == [
+        "forward 1: '127.1.0.1:22'",
+        "forward 2: '127.1.0.1:22'",
+    ]
     assert "Host 127.1.0.1 127.2.*\n  ProxyJump airtrace-lab-jump\n" in ssh_config.read_text()
 
     ssh_config.write_text("Host *\n  User me\n")  # a configuration of the user's own

@@ -96,7 +96,8 @@ def terminating_signals() -> Iterator[None]:
 @contextlib.contextmanager
 def signals_to(stop: StopRequest, reason: str) -> Iterator[None]:
     """While the block runs, Ctrl-C, SIGTERM and SIGHUP request `stop` with `reason` instead of
-    raising wherever the main thread happens to be."""
+    raising wherever the main thread happens to be. Once one did, a later one, however soon,
+    leaves at once with the first one's exit code (the results files are written by then)."""
 
     def requested(signal_number: int, frame: object) -> None:
         _leave_closed_terminal(signal_number)
@@ -104,6 +105,15 @@ def signals_to(stop: StopRequest, reason: str) -> Iterator[None]:
 
     with _handlers(dict.fromkeys(STOP_SIGNALS, requested)):
         yield
+    code = stop.exit_code
+    if code is not None and threading.current_thread() is threading.main_thread():
+
+        def leave(signal_number: int, frame: object) -> None:
+            _leave_closed_terminal(signal_number)
+            hard_exit(code)
+
+        for number in STOP_SIGNALS:
+            signal.signal(number, leave)
 
 
 @contextlib.contextmanager

@@ -48,6 +48,11 @@ class Contest:
     def median(self, name: str) -> float:
         return statistics.median(self.times[name])
 
+    def median_of_rounds(self, values: Callable[[str], Sequence[float]], a: str, b: str) -> float:
+        """The median of a's value over b's within each round: the two ran next to each other,
+        so a machine whose load drifts from round to round moves both alike."""
+        return statistics.median(x / y for x, y in zip(values(a), values(b), strict=True))
+
     def fail(self, problem: str) -> None:
         """Counts a failed run or a disagreement, and says so at once."""
         self.problems.append(problem)

@@ -168,6 +168,12 @@ def main() -> int:
         ("engine / baseline client CPU", client_cpu["engine"] / client_cpu["baseline"]),
     ]:
         print(ratio_line(label, ratio, f"<= {TARGET}", ratio <= TARGET))
+    # Beside the target: the same ratios taken within each round, then their median.
+    wall = contest.median_of_rounds(lambda name: contest.times[name], "engine", "baseline")
+    cpu = contest.median_of_rounds(
+        lambda name: [r[2] for r in contest.results[name]], "engine", "baseline"
+    )
+    print(f"median of the rounds' own ratios: wall time {wall:.2f} x, client CPU {cpu:.2f} x")
     return contest.exit_code()
 
 

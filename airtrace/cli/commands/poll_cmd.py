@@ -17,11 +17,17 @@ from airtrace.errors import UsageError, UserError
 from ..host.context import Context
 from ..host.engine_loading import load_analysis
 from ..host.interrupt import hard_exit
-from ..presentation.flash_summary import not_checked_table, summary_line, summary_table
+from ..presentation.flash_summary import (
+    group_lists_table,
+    not_checked_table,
+    summary_line,
+    summary_table,
+)
 from ..presentation.html_report import write_html_report
 from ..presentation.output import emit
 from ..services.ap_choice import FLASH_CHECK_WORKFLOW, ApNaming, choose_aps
 from ..services.ap_findings import REPORT_FIELDS, RESULT_FIELDS, results_from_logs
+from ..services.campaign import since_last_check
 from ..services.command_lists import FLASH_CHECK_COMMANDS, read_command_file
 from ..services.evidence import missing_commands
 from ..services.results import (
@@ -231,13 +237,18 @@ def _print_summary(
     report = verdicts.report
     tail = f" Report: {report}" if report else " No AP was checked; no text report written."
     ctx.console.print(f"{summary_line(groups)}.{tail}", markup=False, highlight=False)
+    lists = {g: [os.path.join(folder, name)] for g, name in verdicts.group_lists.items()}
+    listed = group_lists_table(lists, folder)
+    if listed is not None:
+        ctx.console.print(listed)
     page = {
         **asdict(run),
         "commands": verdicts.commands,
         "group_lists": verdicts.group_lists,
         "report": report,
     }
-    html = write_html_report(folder, page, verdicts.rows, report)
+    since = since_last_check(ctx.workdir, folder, run.controller)
+    html = write_html_report(folder, page, verdicts.rows, report, since)
     ctx.console.print(f"HTML report: {html}", markup=False, highlight=False)
     shown = {**asdict(run), "report": report, "html_report": str(html)}
     emit(ctx, output_choice(json), shown, verdicts.rows, REPORT_FIELDS)

@@ -34,7 +34,8 @@ class TestBuildFleet:
         week_one = build_fleet(LabSetup(aps=30, seed=4, states_seed=1))
         week_two = build_fleet(LabSetup(aps=34, seed=4, states_seed=2))
         assert identities(week_two)[:30] == identities(week_one)  # the fleet grew by four
-        changed = [a.name for a, b in zip(week_one.aps, week_two.aps) if a.scenario != b.scenario]
+        pairs = zip(week_one.aps, week_two.aps[:30], strict=True)
+        changed = [a.name for a, b in pairs if a.scenario != b.scenario]
         assert len(changed) > 10
         assert build_fleet(LabSetup(aps=30, seed=4, states_seed=1)) == week_one
         # Without it, the seed draws everything as it always did.

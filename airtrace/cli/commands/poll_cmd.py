@@ -18,7 +18,7 @@ from ..host.context import Context
 from ..host.engine_loading import load_analysis
 from ..host.interrupt import hard_exit
 from ..presentation.flash_summary import (
-    group_lists_table,
+    group_lists_lines,
     not_checked_table,
     summary_line,
     summary_table,
@@ -238,9 +238,8 @@ def _print_summary(
     tail = f" Report: {report}" if report else " No AP was checked; no text report written."
     ctx.console.print(f"{summary_line(groups)}.{tail}", markup=False, highlight=False)
     lists = {g: [os.path.join(folder, name)] for g, name in verdicts.group_lists.items()}
-    listed = group_lists_table(lists, folder)
-    if listed is not None:
-        ctx.console.print(listed)
+    for line in group_lists_lines(lists, folder):
+        ctx.console.print(line, markup=False, highlight=False, soft_wrap=True)
     page = {
         **asdict(run),
         "commands": verdicts.commands,

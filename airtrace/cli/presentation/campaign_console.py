@@ -10,7 +10,7 @@ from rich.table import Table
 
 from ..services.campaign import CHANGES, Diff
 from ..services.recovery import NO_ACTION_NEEDED, NOT_CHECKED
-from .flash_summary import group_lists_table, summary_line, summary_table
+from .flash_summary import group_lists_lines, summary_line, summary_table
 
 _STYLES = {NOT_CHECKED: "yellow", "recovered": "green", "newly susceptible": "red"}
 
@@ -41,9 +41,8 @@ def print_report(
             )
         console.print(table)
     console.print(f"{summary_line(groups)}.", markup=False, highlight=False)
-    listed = group_lists_table(lists)
-    if listed is not None:
-        console.print(listed)
+    for line in group_lists_lines(lists):
+        console.print(line, markup=False, highlight=False, soft_wrap=True)
 
 
 def print_diff(console: Console, found: Diff) -> None:

@@ -91,18 +91,17 @@ def next_steps(group: str, ap_list: str, run_folder: str) -> list[str]:
     return steps
 
 
-def group_lists_table(lists: Mapping[str, Sequence[str]], run_folder: str = "") -> Table | None:
-    """Each group's AP list files (for --from-list) and what to run on them; None for none.
-    `run_folder`: the folder of a single run, for the steps that name it."""
+def group_lists_lines(lists: Mapping[str, Sequence[str]], run_folder: str = "") -> list[str]:
+    """Each group's AP list files (for --from-list) and the commands that act on them, as lines
+    that are never broken (so that they can be copied); none for no lists. `run_folder`: the
+    folder of a single run, for the steps that name it."""
     if not lists:
-        return None
-    table = Table(title="AP lists of the groups", show_edge=False, header_style="bold")
-    for column in ("recovery", "AP list", "next step"):
-        table.add_column(column, overflow="fold")
+        return []
+    lines = ["AP lists of the groups (for --from-list):"]
     order = [*RECOVERY_ORDER, NOT_CHECKED]
     for group in sorted(lists, key=lambda g: (order.index(g) if g in order else len(order), g)):
         for path in lists[group]:
-            folder = run_folder or os.path.dirname(path)
-            steps = "\n".join(next_steps(group, path, folder))
-            table.add_row(group, path, steps, style=_STYLES.get(group))
-    return table
+            lines.append(f"  {group}: {path}")
+            steps = next_steps(group, path, run_folder or os.path.dirname(path))
+            lines.extend(f"    next: {step}" for step in steps)
+    return lines

@@ -3,7 +3,9 @@ history: one verdict per AP across several runs (`merge`), what changed between 
 (`diff`), and the checks of one controller over time (`controller_checks`).
 
 An AP is followed across runs by its identity in the history (`ap_key`: its serial number where
-its log gives one, else its name and address). Merging keeps, for each AP, its latest judged
+its log gives one, else its name and address). An AP that a run could not reach has no log, so
+no serial number there: where its name and address belong to one serial number in the other
+runs taken together, it is that AP. Merging keeps, for each AP, its latest judged
 verdict (a recovery group or "no action needed"): a retry of the APs a check could not judge
 fills them in, and a later poll that failed does not wipe an earlier verdict. An AP that no run
 judged keeps its latest record, "not checked" with its reason.
@@ -13,7 +15,7 @@ from __future__ import annotations
 
 import os
 from collections import Counter
-from collections.abc import Mapping, Sequence
+from collections.abc import Callable, Mapping, Sequence
 from dataclasses import dataclass, field
 from pathlib import Path
 
@@ -178,11 +180,12 @@ def merge(runs: Sequence[RecordedRun]) -> list[dict[str, object]]:
     judged verdict by the runs' start times (the later of two runs that started at once being
     the one given later), else its latest record; `run` names the run it comes from."""
     order = sorted(range(len(runs)), key=lambda i: (str(runs[i].facts["started"]), i))
+    key_of = _identities(runs)
     chosen: dict[str, tuple[bool, dict[str, object], str]] = {}
     for index in order:
         run = runs[index]
         for ap in run.aps:
-            key = str(ap["ap_key"])
+            key = key_of(ap)
             is_judged = judged(ap["group"])
             kept = chosen.get(key)
             if kept is None or is_judged or not kept[0]:
@@ -190,17 +193,37 @@ def merge(runs: Sequence[RecordedRun]) -> list[dict[str, object]]:
     merged = []
     for run in runs:
         for ap in run.aps:
-            key = str(ap["ap_key"])
+            key = key_of(ap)
             if key in chosen:
                 _, record, name = chosen.pop(key)
-                merged.append(_merged(record, name))
+                merged.append(_merged(record, name, key))
     return merged
 
 
-def _merged(ap: Mapping[str, object], run: str) -> dict[str, object]:
+def _merged(ap: Mapping[str, object], run: str, key: str) -> dict[str, object]:
     record = {name: ap.get(name) or "" for name in MERGED_FIELDS}
-    record["run"] = run
+    record["run"], record["ap_key"] = run, key
     return record
+
+
+def _identities(runs: Sequence[RecordedRun]) -> Callable[[Mapping[str, object]], str]:
+    """What identifies an AP across `runs`: its ap_key, but for an AP without a serial number
+    whose name and address go with exactly one serial number in the runs, that one's key."""
+    serials: dict[tuple[str, str], set[str]] = {}
+    for run in runs:
+        for ap in run.aps:
+            if ap["serial"]:
+                place = (str(ap["name"]), str(ap["address"]))
+                serials.setdefault(place, set()).add(str(ap["ap_key"]))
+
+    def key_of(ap: Mapping[str, object]) -> str:
+        if not ap["serial"]:
+            known = serials.get((str(ap["name"]), str(ap["address"])), set())
+            if len(known) == 1:
+                return next(iter(known))
+        return str(ap["ap_key"])
+
+    return key_of
 
 
 def group_lists(
@@ -225,8 +248,9 @@ def group_lists(
 
 def diff(before: RecordedRun, after: RecordedRun) -> Diff:
     """What changed for each AP from the run `before` to the run `after`."""
-    old = {str(ap["ap_key"]): ap for ap in before.aps}
-    new = {str(ap["ap_key"]): ap for ap in after.aps}
+    key_of = _identities([before, after])
+    old = {key_of(ap): ap for ap in before.aps}
+    new = {key_of(ap): ap for ap in after.aps}
     found = Diff(before.name, after.name)
     for key, ap in new.items():
         was = old.get(key)

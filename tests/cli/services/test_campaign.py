@@ -63,7 +63,12 @@ def test_the_last_check_and_its_retries_merge_into_one_verdict_per_ap(tmp_path):
         tmp_path,
         "08/RUN1",
         "2026-12-08T10:00:00+01:00",
-        [("A", "SA", OK), ("B", "SB", UNCHECKED, "timeout"), ("C", "", UNCHECKED, "refused")],
+        [
+            ("A", "SA", OK),
+            ("B", "SB", UNCHECKED, "timeout"),
+            ("C", "", UNCHECKED, "refused"),
+            ("D", "SD", SWAP),
+        ],
     )
     other = record(
         tmp_path,
@@ -77,7 +82,8 @@ def test_the_last_check_and_its_retries_merge_into_one_verdict_per_ap(tmp_path):
         tmp_path,
         "08/RUN3",
         "2026-12-08T12:00:00+01:00",
-        [("B", "SB", DEVSHELL), ("C", "", UNCHECKED, "auth failed")],
+        # D unreachable now: no log, so no serial number; its name and address tell it.
+        [("B", "SB", DEVSHELL), ("C", "", UNCHECKED, "auth failed"), ("D", "", UNCHECKED)],
         selection="retry of data/2026/12/08/RUN1: 2 of its 3 APs",
     )
     # A later failed poll of A leaves A's verdict as it was.
@@ -97,8 +103,9 @@ def test_the_last_check_and_its_retries_merge_into_one_verdict_per_ap(tmp_path):
         ("A", OK, "", check),
         ("B", DEVSHELL, "", retry),
         ("C", UNCHECKED, "auth failed", retry),  # no verdict anywhere: its latest record
+        ("D", SWAP, "", check),
     ]
-    assert merged[0]["ap_key"] == "sn:SA" and merged[2]["ap_key"] == "na:C@10.1.0.67"
+    assert [ap["ap_key"] for ap in merged] == ["sn:SA", "sn:SB", "na:C@10.1.0.67", "sn:SD"]
 
     # Runs given by hand, also out of order: the latest start still wins.
     merged = campaign.merge(campaign.load_runs(tmp_path, [check, older, other]))
@@ -106,6 +113,7 @@ def test_the_last_check_and_its_retries_merge_into_one_verdict_per_ap(tmp_path):
         ("A", SWAP, other),
         ("B", UNCHECKED, check),
         ("C", UNCHECKED, check),
+        ("D", SWAP, check),
     ]
 
 
@@ -138,6 +146,7 @@ def test_diff_names_each_kind_of_change_by_the_aps_identity(tmp_path):
             ("E", "SE", OK),
             ("F", "SF", BACKUP),
             ("G", "SG", UNCHECKED),
+            ("I", "SI", OK),
         ],
     )
     after = record(
@@ -152,6 +161,7 @@ def test_diff_names_each_kind_of_change_by_the_aps_identity(tmp_path):
             ("F", "SF", BACKUP),
             ("G", "SG", SWAP),
             ("H", "SH", OK),
+            ("I", "", UNCHECKED, "connection refused"),  # unreachable: no serial number
         ],
     )
     found = campaign.diff(*campaign.load_runs(tmp_path, [before, after]))
@@ -161,10 +171,15 @@ def test_diff_names_each_kind_of_change_by_the_aps_identity(tmp_path):
         ("recovered", "A-renamed", SWAP, OK, ""),
         ("changed group", "C", DEVSHELL, BACKUP, ""),
         ("newly not checked", "D", OK, UNCHECKED, "timeout"),
+        ("newly not checked", "I", OK, UNCHECKED, "connection refused"),
         ("added", "H", "", OK, ""),
         ("gone", "E", OK, "", ""),
     ]
-    assert found.counts() == dict.fromkeys(campaign.CHANGES, 1) | {"newly susceptible": 2}
+    assert found.counts() == dict.fromkeys(campaign.CHANGES, 1) | {
+        "newly susceptible": 2,
+        "newly not checked": 2,
+    }
+    assert found.changes[5].ap_key == "sn:SI"
     same = campaign.diff(*campaign.load_runs(tmp_path, [after, after]))
     assert same.changes == []
 

@@ -28,18 +28,23 @@ from .verdicts import group_list_name
 __all__ = [
     "CHANGES",
     "MERGED_FIELDS",
+    "TREND_CHECKS",
     "Change",
     "CheckCounts",
     "Diff",
     "RecordedRun",
+    "SinceLastCheck",
     "controller_checks",
     "default_runs",
     "diff",
     "group_lists",
     "is_flash_check",
     "is_retry",
+    "judged",
     "load_runs",
     "merge",
+    "same_folder",
+    "since_last_check",
     "susceptible",
 ]
 

@@ -224,3 +224,14 @@ def test_no_flash_check_in_the_history_is_told_with_the_next_step(tmp_path, reco
         campaign.default_runs(tmp_path)
     with pytest.raises(UserError, match="airtrace runs"):
         campaign.load_runs(tmp_path, ["2026/01/01/RUN9"])
+
+
+def test_the_trend_holds_the_latest_checks_up_to_the_one_shown(tmp_path):
+    names = [
+        record(tmp_path, f"{day:02d}/RUN1", f"2026-12-{day:02d}T10:00:00+01:00", [("A", "SA", OK)])
+        for day in range(1, 16)
+    ]
+    since = campaign.since_last_check(tmp_path, str(tmp_path / "data" / names[13]), WLC)
+    assert since is not None
+    assert [c.name for c in since.trend] == names[2:14]  # twelve, ending with the one shown
+    assert since.previous is not None and since.previous.name == names[12]

@@ -56,7 +56,6 @@ def render_campaign(
     verdicts = [known.recovery for known in VERDICTS]
     verdicts += sorted(set(counts) - set(verdicts))
     urgency = {group: rank for rank, group in enumerate(verdicts)}
-    order = [*RECOVERY_ORDER, NOT_CHECKED]
     page = {
         "title": f"Flash check campaign of {len(runs)} run{'s' if len(runs) != 1 else ''}",
         "runs": runs,
@@ -71,9 +70,13 @@ def render_campaign(
             )
         ),
         "lists": [
-            (group, verdict_class(group), path, next_steps(group, path, os.path.dirname(path)))
-            for group in sorted(lists, key=lambda g: order.index(g) if g in order else len(order))
-            for path in lists[group]
+            (
+                group,
+                verdict_class(group),
+                counts[group],
+                [(path, next_steps(group, path, os.path.dirname(path))) for path in lists[group]],
+            )
+            for group in sorted(lists, key=lambda g: urgency.get(g, len(urgency)))
         ],
         "columns": COLUMNS,
         "aps": sorted(aps, key=lambda ap: urgency[str(ap["group"])]),

@@ -58,6 +58,7 @@ TREND_HEIGHT = 180  # the tallest column
 TREND_AXIS = 40  # room for the counts' scale on the left
 TREND_LABELS = 40  # room for two lines of the check's name below its column
 LEGEND_ROW = 20
+LEGEND_WIDTH = LABEL_WIDTH  # the longest verdict's name beside its swatch
 
 
 @dataclass(frozen=True)
@@ -75,7 +76,7 @@ class Stack:
 def trend_chart(series: Sequence[Series], stacks: Sequence[Stack], title: str) -> str:
     """An SVG element with one column per stack, each made of one segment per series in
     proportion to its count, its total above it, and a legend of the series below."""
-    width = TREND_AXIS + len(stacks) * (TREND_COLUMN + TREND_GAP)
+    width = TREND_AXIS + max(len(stacks) * (TREND_COLUMN + TREND_GAP), LEGEND_WIDTH)
     shown = [s for i, s in enumerate(series) if any(stack.counts[i] for stack in stacks)]
     legend_top = 20 + TREND_HEIGHT + TREND_LABELS
     height = legend_top + LEGEND_ROW * len(shown) + 4

@@ -51,6 +51,7 @@ def report(
         recorded = campaign.load_runs(ctx.workdir, names)
     except history.HistoryUnusable as unusable:
         raise UserError(history_cmd._unreadable(ctx, unusable)) from None
+    campaign.require_verdicts(recorded)
     merged = campaign.merge(recorded)
     lists = campaign.group_lists(ctx.workdir, recorded, merged)
     facts = [run.facts for run in recorded]

@@ -43,6 +43,7 @@ __all__ = [
     "judged",
     "load_runs",
     "merge",
+    "require_verdicts",
     "same_folder",
     "since_last_check",
     "susceptible",
@@ -160,6 +161,16 @@ def load_runs(workdir: Path, names: Sequence[str]) -> list[RecordedRun]:
             )
         found.append(RecordedRun(*detail))
     return found
+
+
+def require_verdicts(runs: Sequence[RecordedRun]) -> None:
+    """UserError for a run whose APs have no verdict (a poll, or a folder never analysed)."""
+    for run in runs:
+        if run.aps and not any(ap["group"] for ap in run.aps):
+            raise UserError(
+                f"{run.name} has no verdicts: it is not a flash check ('airtrace analyze "
+                f"{run.facts['folder']}' judges its APs)"
+            )
 
 
 def default_runs(workdir: Path) -> list[str]:

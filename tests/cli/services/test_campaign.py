@@ -224,6 +224,10 @@ def test_no_flash_check_in_the_history_is_told_with_the_next_step(tmp_path, reco
         campaign.default_runs(tmp_path)
     with pytest.raises(UserError, match="airtrace runs"):
         campaign.load_runs(tmp_path, ["2026/01/01/RUN9"])
+    if recorded:
+        polled = campaign.load_runs(tmp_path, ["2026/12/08/RUN1"])
+        with pytest.raises(UserError, match="not a flash check .'airtrace analyze data/2026"):
+            campaign.require_verdicts(polled)
 
 
 def test_the_trend_holds_the_latest_checks_up_to_the_one_shown(tmp_path):

@@ -12,6 +12,14 @@ from ..services.campaign import CHANGES, Diff
 from ..services.recovery import NO_ACTION_NEEDED, NOT_CHECKED
 from .flash_summary import group_lists_lines, summary_line, summary_table
 
+_AP_COLUMNS = (
+    ("AP", True),
+    ("address", True),
+    ("verdict", False),
+    ("reason", False),
+    ("run", True),
+    ("site tag", False),
+)
 _STYLES = {NOT_CHECKED: "yellow", "recovered": "green", "newly susceptible": "red"}
 
 
@@ -29,16 +37,12 @@ def print_report(
     acting = [ap for ap in aps if ap["group"] != NO_ACTION_NEEDED]
     if acting:
         table = Table(title="APs that need action or were not checked", show_edge=False)
-        for column in ("AP", "address", "site tag", "model", "verdict", "reason", "run"):
-            table.add_column(column, overflow="fold")
+        # Names, addresses and runs whole (they are copied into commands); the rest gives way.
+        for column, whole in _AP_COLUMNS:
+            table.add_column(column, overflow="fold", no_wrap=whole)
         for ap in acting:
-            table.add_row(
-                *(
-                    str(ap[f])
-                    for f in ("name", "address", "site_tag", "model", "group", "reason", "run")
-                ),
-                style=_STYLES.get(str(ap["group"])),
-            )
+            cells = (str(ap[f]) for f in ("name", "address", "group", "reason", "run", "site_tag"))
+            table.add_row(*cells, style=_STYLES.get(str(ap["group"])))
         console.print(table)
     console.print(f"{summary_line(groups)}.", markup=False, highlight=False)
     for line in group_lists_lines(lists):
@@ -53,7 +57,7 @@ def print_diff(console: Console, found: Diff) -> None:
             continue
         table = Table(title=f"{kind} ({len(changes)})", show_edge=False, header_style="bold")
         for column in ("AP", "address", "site tag", "before", "now", "reason"):
-            table.add_column(column, overflow="fold")
+            table.add_column(column, overflow="fold", no_wrap=column in ("AP", "address"))
         for c in changes:
             before = c.before or "–"
             after = c.after or "–"

@@ -234,12 +234,12 @@ def _print_summary(
     unchecked = not_checked_table(verdicts.rows)
     if unchecked is not None:
         ctx.console.print(unchecked)
-    report = verdicts.report
-    tail = f" Report: {report}" if report else " No AP was checked; no text report written."
-    ctx.console.print(f"{summary_line(groups)}.{tail}", markup=False, highlight=False)
     lists = {g: [os.path.join(folder, name)] for g, name in verdicts.group_lists.items()}
     for line in group_lists_lines(lists, folder):
         ctx.console.print(line, markup=False, highlight=False, soft_wrap=True)
+    report = verdicts.report
+    tail = f" Report: {report}" if report else " No AP was checked; no text report written."
+    ctx.console.print(f"{summary_line(groups)}.{tail}", markup=False, highlight=False)
     page = {
         **asdict(run),
         "commands": verdicts.commands,

@@ -27,6 +27,22 @@ class TestBuildFleet:
         groups = {recovery_group(ap) for ap in build_fleet(LabSetup(aps=11, seed=1)).aps}
         assert groups == {1, 2, 3, 4, None}
 
+    def test_another_states_seed_keeps_the_aps_and_changes_their_states(self):
+        def identities(fleet):
+            return [(ap.name, ap.serial, ap.ip, ap.site_tag) for ap in fleet.aps]
+
+        week_one = build_fleet(LabSetup(aps=30, seed=4, states_seed=1))
+        week_two = build_fleet(LabSetup(aps=34, seed=4, states_seed=2))
+        assert identities(week_two)[:30] == identities(week_one)  # the fleet grew by four
+        pairs = zip(week_one.aps, week_two.aps[:30], strict=True)
+        changed = [a.name for a, b in pairs if a.scenario != b.scenario]
+        assert len(changed) > 10
+        assert build_fleet(LabSetup(aps=30, seed=4, states_seed=1)) == week_one
+        # Without it, the seed draws everything as it always did.
+        assert build_fleet(LabSetup(aps=30, seed=4, states_seed=None)) == build_fleet(
+            LabSetup(aps=30, seed=4)
+        )
+
     def test_addresses_are_loopback_unique_and_follow_the_block(self):
         fleet = build_fleet(LabSetup(aps=600, block=2))
         addresses = [ap.ip for ap in fleet.aps]

@@ -24,6 +24,7 @@ from . import (
     image_download_cmd,
     lab_cmd,
     poll_cmd,
+    report_cmd,
 )
 from .launch import Launch
 from .poll_cmd import POLLING_EPILOG
@@ -104,6 +105,8 @@ for command in (
     poll_cmd.analyze,
     history_cmd.runs,
     history_cmd.show,
+    report_cmd.report,
+    report_cmd.diff,
     history_cmd.history_group,
     hostkeys_cmd.hostkeys,
     lab_cmd.lab,

@@ -17,11 +17,17 @@ from airtrace.errors import UsageError, UserError
 from ..host.context import Context
 from ..host.engine_loading import load_analysis
 from ..host.interrupt import hard_exit
-from ..presentation.flash_summary import not_checked_table, summary_line, summary_table
+from ..presentation.flash_summary import (
+    group_lists_lines,
+    not_checked_table,
+    summary_line,
+    summary_table,
+)
 from ..presentation.html_report import write_html_report
 from ..presentation.output import emit
 from ..services.ap_choice import FLASH_CHECK_WORKFLOW, ApNaming, choose_aps
 from ..services.ap_findings import REPORT_FIELDS, RESULT_FIELDS, results_from_logs
+from ..services.campaign import since_last_check
 from ..services.command_lists import FLASH_CHECK_COMMANDS, read_command_file
 from ..services.evidence import missing_commands
 from ..services.results import (
@@ -228,6 +234,9 @@ def _print_summary(
     unchecked = not_checked_table(verdicts.rows)
     if unchecked is not None:
         ctx.console.print(unchecked)
+    lists = {g: [os.path.join(folder, name)] for g, name in verdicts.group_lists.items()}
+    for line in group_lists_lines(lists, folder):
+        ctx.console.print(line, markup=False, highlight=False, soft_wrap=True)
     report = verdicts.report
     tail = f" Report: {report}" if report else " No AP was checked; no text report written."
     ctx.console.print(f"{summary_line(groups)}.{tail}", markup=False, highlight=False)
@@ -237,7 +246,8 @@ def _print_summary(
         "group_lists": verdicts.group_lists,
         "report": report,
     }
-    html = write_html_report(folder, page, verdicts.rows, report)
+    since = since_last_check(ctx.workdir, folder, run.controller)
+    html = write_html_report(folder, page, verdicts.rows, report, since)
     ctx.console.print(f"HTML report: {html}", markup=False, highlight=False)
     shown = {**asdict(run), "report": report, "html_report": str(html)}
     emit(ctx, output_choice(json), shown, verdicts.rows, REPORT_FIELDS)

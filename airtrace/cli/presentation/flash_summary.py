@@ -7,13 +7,19 @@ listed with the reason.
 
 from __future__ import annotations
 
+import os
+import shlex
+import subprocess
 from collections import Counter
 from collections.abc import Mapping, Sequence
 
 from rich.table import Table
 
-from ..services.recovery import RECOVERY_ORDER
+from ..services.recovery import RECOVERY_GROUPS, RECOVERY_ORDER, verdict
 from ..services.results import NO_ACTION_NEEDED, NOT_CHECKED, OK
+
+# After a recovery, the group's APs are checked again from its list.
+CHECK_AGAIN = "airtrace flash-check --from-list {list}"
 
 
 def group_counts(groups: list[str]) -> list[tuple[str, int]]:
@@ -61,3 +67,41 @@ def not_checked_table(rows: Sequence[Mapping[str, object]]) -> Table | None:
     for row in unjudged:
         table.add_row(str(row["name"]), str(row["address"]), str(row["reason"]), style="yellow")
     return table
+
+
+def shell_word(text: str) -> str:
+    """`text` as one word of the user's shell."""
+    if os.name == "nt":
+        return subprocess.list2cmdline([text])
+    return shlex.quote(text)
+
+
+def next_steps(group: str, ap_list: str, run_folder: str) -> list[str]:
+    """The airtrace commands that act on a group from its AP list `ap_list` (a path): the
+    group's own next step where airtrace has one, and for a recovery group the flash check of its
+    APs once they are recovered."""
+    known = verdict(group)
+    steps = []
+    if known is not None and known.next_step:
+        steps.append(
+            known.next_step.format(list=shell_word(ap_list), folder=shell_word(run_folder))
+        )
+    if known in RECOVERY_GROUPS:
+        steps.append(CHECK_AGAIN.format(list=shell_word(ap_list)))
+    return steps
+
+
+def group_lists_lines(lists: Mapping[str, Sequence[str]], run_folder: str = "") -> list[str]:
+    """Each group's AP list files (for --from-list) and the commands that act on them, as lines
+    that are never broken (so that they can be copied); none for no lists. `run_folder`: the
+    folder of a single run, for the steps that name it."""
+    if not lists:
+        return []
+    lines = ["AP lists of the groups (for --from-list):"]
+    order = [*RECOVERY_ORDER, NOT_CHECKED]
+    for group in sorted(lists, key=lambda g: (order.index(g) if g in order else len(order), g)):
+        for path in lists[group]:
+            lines.append(f"  {group}: {path}")
+            steps = next_steps(group, path, run_folder or os.path.dirname(path))
+            lines.extend(f"    next: {step}" for step in steps)
+    return lines

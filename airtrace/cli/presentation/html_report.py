@@ -19,8 +19,6 @@ import base64
 import functools
 import hashlib
 import os
-import shlex
-import subprocess
 from collections import Counter
 from collections.abc import Mapping, Sequence
 from dataclasses import dataclass
@@ -32,16 +30,19 @@ from urllib.parse import quote
 import jinja2
 from markupsafe import Markup
 
+from ..services.campaign import CHANGES, SinceLastCheck
 from ..services.installation import package_version
 from ..services.records import write_text
 from ..services.recovery import (
     NO_ACTION_NEEDED,
     NOT_CHECKED,
+    RECOVERY_GROUPS,
     RECOVERY_ORDER,
     VERDICTS,
     RecoveryGroup,
 )
-from .svg_chart import Bar, bar_chart
+from .flash_summary import CHECK_AGAIN, shell_word
+from .svg_chart import Bar, Series, Stack, bar_chart, trend_chart
 
 REPORT_FILE = "report.html"
 RESULTS_CSV = "results.csv"
@@ -122,6 +123,7 @@ class Card:
     decided_by: list[str]
     reasons: list[tuple[str, int]]
     command: str
+    check_again: str  # the flash check of the group's APs after their recovery, or ""
     ap_list: tuple[str, str]  # (file name, link) of the group's AP list file, or ("", "")
     names: list[str]
 
@@ -131,15 +133,17 @@ def write_html_report(
     run: Mapping[str, object],
     rows: Sequence[Mapping[str, object]],
     text_report: str,
+    since: SinceLastCheck | None = None,
 ) -> str:
     """Write report.html into `folder` and return its path.
 
     `run` holds the run's facts (folder, controller, command, started, finished, selection,
     stopped, commands, group_lists, report), `rows` one record per AP in selection order with its
     poll outcome, flash state and verdict (`group`), `text_report` the path of the analysis's text
-    report or ""."""
+    report or "", `since` the run against its controller's earlier checks (None leaves that part
+    out)."""
     path = os.path.join(folder, REPORT_FILE)
-    write_text(path, render(folder, run, rows, text_report))
+    write_text(path, render(folder, run, rows, text_report, since))
     return path
 
 
@@ -148,8 +152,11 @@ def render(
     run: Mapping[str, object],
     rows: Sequence[Mapping[str, object]],
     text_report: str,
+    since: SinceLastCheck | None = None,
 ) -> str:
-    style, quiet_style, script = (_asset(n) for n in ("report.css", "noscript.css", "report.js"))
+    style, quiet_style, script = (
+        page_asset(n) for n in ("report.css", "noscript.css", "report.js")
+    )
     run_folder = str(run.get("folder") or folder)
     counts = Counter(str(row.get("group") or "") for row in rows)
     verdicts = [known.recovery for known in VERDICTS]
@@ -179,10 +186,12 @@ def render(
         else "",
         "chart": Markup(
             bar_chart(
-                [Bar(group, counts[group], _verdict_class(group)) for group in verdicts],
+                [Bar(group, counts[group], verdict_class(group)) for group in verdicts],
                 "APs per verdict",
             )
         ),
+        "since": _since_text(since) if since is not None else "",
+        "trend": _trend(since, verdicts) if since is not None and since.previous else "",
         "cards": _cards(run, run_folder, rows, counts, verdicts),
         "columns": COLUMNS,
         "rows": [_row(position, row) for position, row in enumerate(rows, 1)],
@@ -198,18 +207,18 @@ def render(
         "version": package_version(),
         "written": datetime.now().astimezone().strftime("%Y-%m-%d %H:%M:%S"),
         "policy": (
-            f"default-src 'none'; style-src '{_digest(style)}' '{_digest(quiet_style)}'; "
-            f"script-src '{_digest(script)}'; base-uri 'none'; form-action 'none'"
+            f"default-src 'none'; style-src '{style_digest(style)}' '{style_digest(quiet_style)}'; "
+            f"script-src '{style_digest(script)}'; base-uri 'none'; form-action 'none'"
         ),
         "style": Markup(style),
         "quiet_style": Markup(quiet_style),
         "script": Markup(script),
     }
-    return _environment().get_template("report.html.j2").render(page)
+    return page_environment().get_template("report.html.j2").render(page)
 
 
 @functools.cache
-def _environment() -> jinja2.Environment:
+def page_environment() -> jinja2.Environment:
     return jinja2.Environment(
         loader=jinja2.PackageLoader(__package__, "report_page"),
         autoescape=True,
@@ -219,11 +228,11 @@ def _environment() -> jinja2.Environment:
     )
 
 
-def _asset(name: str) -> str:
+def page_asset(name: str) -> str:
     return (resources.files(__package__) / "report_page" / name).read_text(encoding="utf-8")
 
 
-def _digest(text: str) -> str:
+def style_digest(text: str) -> str:
     return "sha256-" + base64.b64encode(hashlib.sha256(text.encode("utf-8")).digest()).decode()
 
 
@@ -237,17 +246,11 @@ def _href(path: str) -> str:
     return "/".join(quote(segment, safe="") for segment in path.replace(os.sep, "/").split("/"))
 
 
-def _shell_word(text: str) -> str:
-    if os.name == "nt":
-        return subprocess.list2cmdline([text])
-    return shlex.quote(text)
-
-
 def _rank(group: str) -> int:
     return RANK.get(group, len(VERDICTS))
 
 
-def _verdict_class(group: str) -> str:
+def verdict_class(group: str) -> str:
     return f"v{_rank(group)}"
 
 
@@ -310,12 +313,14 @@ def _cards(
         known = next((v for v in VERDICTS if v.recovery == group), None)
         members = [row for row in rows if row.get("group") == group]
         ap_list = str(lists.get(group) or "")
-        command = ""
+        command = check_again = ""
+        if known in RECOVERY_GROUPS and ap_list:
+            check_again = CHECK_AGAIN.format(list=shell_word(os.path.join(run_folder, ap_list)))
         if known and known.next_step:
             if "{list}" not in known.next_step or ap_list:
                 command = known.next_step.format(
-                    list=_shell_word(os.path.join(run_folder, ap_list)),
-                    folder=_shell_word(run_folder),
+                    list=shell_word(os.path.join(run_folder, ap_list)),
+                    folder=shell_word(run_folder),
                 )
         reasons = Counter(_text(row.get("reason")) for row in members if row.get("reason"))
         cards.append(
@@ -327,6 +332,7 @@ def _cards(
                 decided_by=[FIELD_NAMES.get(f, f) for f in known.evidence] if known else [],
                 reasons=reasons.most_common(6),
                 command=command,
+                check_again=check_again,
                 ap_list=(ap_list, _href(ap_list)) if ap_list else ("", ""),
                 names=[_text(row.get("name")) for row in members[:CARD_NAMES]],
             )
@@ -367,7 +373,7 @@ def _cell(column: Column, position: int, row: Mapping[str, object]) -> Cell:
         return Cell(name, href=_href(log) if log else "")
     if field == "group":
         return Cell(
-            _text(value), f"verdict {_verdict_class(_text(value))}", str(_rank(_text(value)))
+            _text(value), f"verdict {verdict_class(_text(value))}", str(_rank(_text(value)))
         )
     if field == "status":
         shown = STATUS_TEXT.get(_text(value), _text(value))
@@ -389,3 +395,34 @@ def _cell(column: Column, position: int, row: Mapping[str, object]) -> Cell:
         words = ("failed", "good") if field == "integrity_failed" else ("yes", "no")
         return Cell(words[0] if value else words[1], "yes" if value else "")
     return Cell(_text(value)) if value not in (None, "") else _EMPTY
+
+
+def _since_text(since: SinceLastCheck) -> str:
+    """The check against the controller's previous one, in a sentence."""
+    previous, current = since.previous, since.current
+    if previous is None:
+        return "First check of this controller in the history."
+    text = (
+        f"{previous.susceptible} susceptible at the last check ({previous.name}), "
+        f"{current.susceptible} now"
+    )
+    changed = [f"{since.changes[kind]} {kind}" for kind in CHANGES if since.changes.get(kind)]
+    text += f": {', '.join(changed)}." if changed else "; no AP changed its verdict."
+    before, now = previous.verdicts.get(NOT_CHECKED, 0), current.verdicts.get(NOT_CHECKED, 0)
+    if before or now:
+        text += f" Not checked: {before} then, {now} now."
+    return text
+
+
+def _trend(since: SinceLastCheck, verdicts: list[str]) -> Markup:
+    """The verdict counts of the controller's checks, the oldest first."""
+    known = verdicts + sorted({g for c in since.trend for g in c.verdicts} - set(verdicts))
+    series = [Series(group, verdict_class(group)) for group in known]
+    stacks = [
+        Stack(
+            (check.started[:10], os.path.basename(check.name)),
+            tuple(check.verdicts.get(group, 0) for group in known),
+        )
+        for check in since.trend
+    ]
+    return Markup(trend_chart(series, stacks, "APs per verdict over this controller's checks"))

@@ -68,6 +68,10 @@ class LabSetup:
     # The sites the APs are spread over, as (site tag, AP name prefix) pairs; None: the
     # catalogue's sites. A test can give sites whose tags share a prefix.
     sites: tuple[tuple[str, str], ...] | None = None
+    # None: the seed draws the APs' states as well. A number: the APs keep what the seed gives
+    # them (names, serial numbers, addresses, sites) and this one draws their states, so that
+    # another number is the same fleet some time later, its states changed.
+    states_seed: int | None = None
 
     def __post_init__(self) -> None:
         if not 0 <= self.aps <= APS_PER_BLOCK:

@@ -175,9 +175,10 @@ def _serial(rng: random.Random) -> str:
 
 def build_fleet(setup: LabSetup) -> Fleet:
     rng = random.Random(setup.seed)
+    states = rng if setup.states_seed is None else random.Random(setup.states_seed)
     aps = []
     sites = setup.sites or cat.SITES
-    for position, scenario in enumerate(scenario_plan(setup.aps, rng)):
+    for position, scenario in enumerate(scenario_plan(setup.aps, states)):
         site_tag, prefix = rng.choice(sites)
         aps.append(
             ApProfile(
@@ -191,7 +192,7 @@ def build_fleet(setup: LabSetup) -> Fleet:
                 location=rng.choice(cat.LOCATIONS),
                 scenario=scenario.name,
                 fault=setup.faults.get(position),
-                **scenario.draw(rng),
+                **scenario.draw(states),
             )
         )
     wlc = WlcProfile(name=setup.wlc_name, ip=setup.wlc_address, fault=setup.wlc_fault)

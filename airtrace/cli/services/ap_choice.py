@@ -24,6 +24,8 @@ from .tag_summary import closest_tags, read_tag_summary, site_tags_by_ap
 
 FLASH_CHECK_WORKFLOW = "AP Flash Checker"
 TAGS_SHOWN = 5  # known tags named when none is close to an unknown one
+# How the selection of a `--retry` run begins; the campaign reports tell retries by it.
+RETRY_SELECTION = "retry of "
 
 
 @dataclass(frozen=True)
@@ -138,7 +140,7 @@ def _listed(naming: ApNaming, confd: Path) -> tuple[list[ap_sources.ListedAp], s
     """The APs named without the controller, and the selection in words; None for none."""
     if naming.retry:
         listed, total = ap_sources.retry(Path(naming.retry))
-        return listed, f"retry of {naming.retry}: {len(listed)} of its {total} APs"
+        return listed, f"{RETRY_SELECTION}{naming.retry}: {len(listed)} of its {total} APs"
     if naming.from_list:
         listed = ap_sources.from_list(Path(naming.from_list), confd)
         return listed, f"{len(listed)} APs listed in {naming.from_list}"

@@ -22,6 +22,7 @@ from pathlib import Path
 from airtrace.errors import UserError
 
 from . import history
+from .ap_choice import RETRY_SELECTION
 from .recovery import NO_ACTION_NEEDED, NOT_CHECKED
 from .verdicts import group_list_name
 
@@ -49,8 +50,6 @@ __all__ = [
     "susceptible",
 ]
 
-# The selection of a run made by `--retry` starts with these words (see ap_choice).
-RETRY_SELECTION = "retry of "
 TREND_CHECKS = 12  # the flash checks a trend shows at most, the newest ones
 
 # An AP of the merged picture: where it comes from, then what it is and its verdict.

@@ -48,6 +48,11 @@ def record(ctx: Context, folder: str, run: RunInfo, aps: Iterable[Mapping[str, o
     _catch_up(ctx)
 
 
+def catch_up(ctx: Context) -> None:
+    """The history caught up with the run folders, for a command that lists from it."""
+    _catch_up(ctx)
+
+
 def _catch_up(ctx: Context) -> None:
     try:
         recorded = history.catch_up(ctx.workdir, load_analysis)

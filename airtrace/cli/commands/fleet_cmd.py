@@ -28,7 +28,8 @@ from ..host.fleet_children import Child, FleetRun
 from ..presentation.flash_summary import not_checked_table, summary_line, summary_table
 from ..presentation.html_report import write_html_report
 from ..services import fleet_results
-from ..services.profiles import FLEET_COMMAND, controller_names
+from ..services.profiles import FLEET_COMMAND, controller_names, fleet_names
+from ..services.reasons import INTERRUPTED
 from ..services.recovery import RECOVERY_GROUPS
 from ..services.results import RunInfo, now_iso, write_results
 from ..services.safe_text import for_terminal
@@ -37,6 +38,7 @@ from .exit_codes import ExitCode
 from .launch import Launch, with_context
 from .poll_run import print_totals
 
+HOST_KEYS_DEFAULT = "pin"
 COMMANDS = ("poll", "flash-check", "image-download")
 DEFAULT_PARALLEL = 4
 # From the mildest to the worst: the fleet's exit code is the worst of its controllers'.
@@ -83,7 +85,7 @@ OWN_OUTPUT = ("--json", "--csv")
 def fleet(
     ctx: Context, names: str | None, parallel: int, command: str, args: tuple[str, ...]
 ) -> ExitCode:
-    chosen = _chosen(ctx.workdir, names)
+    chosen = _chosen(ctx, names)
     given = [arg for arg in args if arg.split("=", 1)[0] in OWN_OUTPUT]
     if given:
         raise UsageError(
@@ -104,11 +106,31 @@ def fleet(
     fleet_run = FleetRun(children, parallel, show, env)
     fleet_run.run()
     runs = [_controller_run(ctx, child) for child in children]
+    say = ctx.console.print
+    say(f"\nfleet {command}: {len(chosen)} controller(s)", markup=False, highlight=False)
+    for done in runs:
+        say(_outcome(done), markup=False, highlight=False)
+    if any(done.run is not None for done in runs):
+        _combine(ctx, command, chosen, runs, started, fleet_run.signal is not None)
+    else:
+        say("no controller's command left a run: no combined run", markup=False)
+    if fleet_run.signal is not None:
+        return cast(ExitCode, 128 + fleet_run.signal)
+    return _worst([done.exit_code for done in runs])
+
+
+def _combine(
+    ctx: Context,
+    command: str,
+    chosen: list[str],
+    runs: list[fleet_results.ControllerRun],
+    started: str,
+    interrupted: bool,
+) -> None:
+    """The combined run folder: its results files, a flash check's report and summary, and its
+    history entry."""
     folder = fleet_results.new_run_folder(ctx.workdir / "data")
     records = fleet_results.combined_records(folder, runs)
-    stopped = ""
-    if fleet_run.signal is not None:
-        stopped = "interrupted"
     run = RunInfo(
         folder=str(folder),
         controller=", ".join(chosen),
@@ -116,13 +138,9 @@ def fleet(
         started=started,
         finished=now_iso(),
         selection="; ".join(_selection(done) for done in runs),
-        stopped=stopped,
+        stopped=INTERRUPTED if interrupted else "",
     )
     write_results(folder, run, records)
-    say = ctx.console.print
-    say(f"\nfleet {command}: {len(chosen)} controller(s)", markup=False, highlight=False)
-    for done in runs:
-        say(_outcome(done), markup=False, highlight=False)
     if command == "flash-check":
         rows = fleet_results.combined_rows(folder, records, load_analysis())
         _flash_summary(ctx, folder, run, rows, runs)
@@ -130,17 +148,21 @@ def fleet(
     else:
         print_totals(ctx, records)
         history_cmd.record(ctx, str(folder), run, map(asdict, records))
-    say(f"combined results: {folder / 'results.json'}", markup=False, highlight=False)
-    if fleet_run.signal is not None:
-        return cast(ExitCode, 128 + fleet_run.signal)
-    return _worst([done.exit_code for done in runs])
+    ctx.console.print(f"combined results: {folder / 'results.json'}", markup=False, highlight=False)
 
 
-def _chosen(workdir: Path, names: str | None) -> list[str]:
+def _chosen(ctx: Context, names: str | None) -> list[str]:
     """The controllers named with --controllers (each once, in the order given), or every
-    controller of the working folder."""
+    controller of the working folder (see fleet_names)."""
+    workdir = ctx.workdir
     if names is None:
-        chosen = controller_names(workdir)
+        chosen, left_out = fleet_names(workdir)
+        if left_out:
+            ctx.console.print(
+                f"left out: {', '.join(left_out)} (a profile names the same controller)",
+                markup=False,
+                highlight=False,
+            )
         if not chosen:
             raise UserError(
                 f"no controller configured in {workdir}: 'airtrace config set ...' for its "
@@ -167,7 +189,8 @@ def _child_argv(
     argv = [sys.executable, "-m", "airtrace.cli", "--workdir", str(ctx.workdir)]
     if name != DEFAULT:
         argv += ["--controller", name]
-    argv += ["--host-keys", launch.host_keys]
+    if launch.host_keys != HOST_KEYS_DEFAULT:
+        argv += ["--host-keys", launch.host_keys]
     if launch.ssh_config:
         argv += ["--ssh-config", launch.ssh_config]
     argv += ["--verbose"] if launch.verbose else []
@@ -221,12 +244,12 @@ def _flash_summary(
     steps = {group.recovery: group.next_step for group in RECOVERY_GROUPS}
     for controller, by_group in lists.items():
         for group, path in by_group.items():
-            where = folder / path
+            where = os.path.normpath(folder / path)
             step = steps.get(group, "")
             if "{list}" in step:
                 global_option = "" if controller == DEFAULT else f"--controller {controller} "
                 shown = step.replace("airtrace ", f"airtrace {global_option}", 1)
-                line = f"{controller}, {group}: {shown.format(list=shlex.quote(str(where)))}"
+                line = f"{controller}, {group}: {shown.format(list=shlex.quote(where))}"
             else:
                 line = f"{controller}, {group}: AP list {where}"
             ctx.console.print(line, markup=False, highlight=False)

@@ -46,6 +46,25 @@ def controller_names(workdir: Path) -> list[str]:
     return first + profile_names(workdir)
 
 
+def fleet_names(workdir: Path) -> tuple[list[str], list[str]]:
+    """The controllers a fleet works on when none are named, and those it leaves out: every
+    profile, and the working folder's own configuration when it is configured and no profile
+    names the same controller address (`airtrace lab --controllers N` makes the first profile
+    a copy of it), so that no controller is polled twice."""
+    names = controller_names(workdir)
+    if DEFAULT not in names:
+        return names, []
+    own = _login_facts(profile_folder(workdir, DEFAULT).joinpath(*CONFIG_FILE))[0]
+    others = {
+        _login_facts(profile_folder(workdir, name).joinpath(*CONFIG_FILE))[0]
+        for name in names
+        if name != DEFAULT
+    }
+    if own and own in others:
+        return [name for name in names if name != DEFAULT], [DEFAULT]
+    return names, []
+
+
 def controller_profiles(workdir: Path, runs: list[RunSummary]) -> list[ControllerProfile]:
     """The controllers of the working folder with their settings and their `runs` (those the
     history holds of the working folder)."""
@@ -56,7 +75,7 @@ def controller_profiles(workdir: Path, runs: list[RunSummary]) -> list[Controlle
         own = [
             run
             for run in runs
-            if _profile_of(run.folder) == name and not run.command.startswith(FLEET_COMMAND)
+            if profile_of(run.folder) == name and not run.command.startswith(FLEET_COMMAND)
         ]
         found.append(
             ControllerProfile(
@@ -72,9 +91,9 @@ def controller_profiles(workdir: Path, runs: list[RunSummary]) -> list[Controlle
     return found
 
 
-def _profile_of(run_folder: str) -> str:
-    """The controller whose engine made the run folder (shown relative to the working folder):
-    a profile's name, DEFAULT for data/, "" for a folder elsewhere."""
+def profile_of(run_folder: str) -> str:
+    """The controller whose engine made the run folder (as the history shows it, relative to the
+    working folder): a profile's name, DEFAULT for data/, "" for a folder elsewhere."""
     parts = Path(run_folder).parts
     if len(parts) > 3 and parts[0] == "controllers" and parts[2] == "data":
         return parts[1]

@@ -31,9 +31,7 @@ def test_config_makes_a_profile_with_its_own_scrambled_settings(tmp_path):
     assert not (tmp_path / "confd" / "config.ini").exists()  # the default one is untouched
 
     # The variable names the profile as the option does; the option wins over it.
-    shown = airtrace(
-        tmp_path, "config", "show", extra_env={"AIRTRACE_CONTROLLER": "site-b.wlc_2"}
-    )
+    shown = airtrace(tmp_path, "config", "show", extra_env={"AIRTRACE_CONTROLLER": "site-b.wlc_2"})
     assert shown.returncode == 0, shown.stderr
     assert "10.2.0.9" in shown.stdout and "b-secret" not in shown.stdout
     assert str(confd / "config.ini") in shown.stdout.replace("\n", "")

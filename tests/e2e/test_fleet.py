@@ -5,12 +5,18 @@ from __future__ import annotations
 
 import json
 import os
+import signal
 import subprocess
 import sys
+import time
 from pathlib import Path
 
+from airtrace.lab import Fault, LabSetup
+from airtrace.lab import faults as f
+from airtrace.lab.fleet.lab_setup import controller_setups
+from airtrace.lab.process.config_ini import write_config_ini
 from airtrace.lab.process.netns import MARK
-from tests.airtrace_runner import CHECKOUT, airtrace
+from tests.airtrace_runner import CHECKOUT, RunningAirtrace, airtrace
 
 
 def test_fleet_flash_check_over_a_two_controller_lab(tmp_path):
@@ -74,3 +80,22 @@ def test_fleet_flash_check_over_a_two_controller_lab(tmp_path):
         "wlc2": 1,
     }
     assert Path(tmp_path / "controllers" / "wlc2" / "confd" / "config.ini").is_file()
+
+
+def test_ctrl_c_stops_every_controller_and_the_combined_run_says_so(tmp_path, lab_factory):
+    first = LabSetup(aps=3, seed=3, faults={0: Fault(f.HANG, on="show boot")})
+    for number, setup in enumerate(controller_setups(first, 2), 1):
+        lab = lab_factory(setup)
+        write_config_ini(lab.config_values(), tmp_path / "controllers" / f"wlc{number}")
+    with RunningAirtrace(tmp_path, "fleet", "flash-check") as fleet:
+        started = [fleet.wait_for_line(r"^wlc\d \| run folder: ", 120) for _ in range(2)]
+        assert all(started), fleet.output()
+        time.sleep(2)  # the hanging APs are in their poll
+        fleet.process.send_signal(signal.SIGINT)
+        out, err = fleet.finish(timeout=120)
+    assert fleet.process.returncode == 130, err
+    assert out.count("| interrupted") == 2  # each controller's command stopped as it does alone
+    [combined] = (tmp_path / "data").glob("*/*/*/RUN*/results.json")
+    document = json.loads(combined.read_text(encoding="utf-8"))
+    assert document["run"]["stopped"] == "interrupted"
+    assert {ap["controller"] for ap in document["aps"]} == {"wlc1", "wlc2"}

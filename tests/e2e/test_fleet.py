@@ -80,6 +80,9 @@ def test_fleet_flash_check_over_a_two_controller_lab(tmp_path):
         "wlc2": 1,
     }
     assert Path(tmp_path / "controllers" / "wlc2" / "confd" / "config.ini").is_file()
+    # Its logs lie in the controllers' run folders, which an analysis of it must not touch.
+    refused = airtrace(tmp_path, "analyze", str(combined))
+    assert refused.returncode == 1 and "a fleet's combined run" in refused.stderr
 
 
 def test_ctrl_c_stops_every_controller_and_the_combined_run_says_so(tmp_path, lab_factory):

@@ -67,8 +67,8 @@ class Launch:
         except UsageError as error:
             say(str(error))
             return ExitCode.USAGE_ERROR
-        except UserError as error:
-            say(str(error))
+        except (UserError, OSError) as error:
+            say(message(error))
             return ExitCode.EXPECTED_FAILURE
         ctx = Context(
             workdir=workdir,

@@ -13,6 +13,7 @@ from __future__ import annotations
 import os
 import shlex
 import sys
+import threading
 from dataclasses import asdict
 from pathlib import Path
 from typing import cast
@@ -98,10 +99,13 @@ def fleet(
     children = [Child(name, _child_argv(ctx, launch, name, command, args)) for name in chosen]
     env = {k: v for k, v in os.environ.items() if k != CONTROLLER_ENV}
     width = max(len(name) for name in chosen)
+    one_at_a_time = threading.Lock()  # the children's lines come from a thread each
 
     def show(controller: str, line: str, is_error: bool) -> None:
-        shown = f"{controller:<{width}} | {for_terminal(line)}"
-        print(shown, file=sys.stderr if is_error else sys.stdout, flush=True)
+        stream = sys.stderr if is_error else sys.stdout
+        with one_at_a_time:
+            stream.write(f"{controller:<{width}} | {for_terminal(line)}\n")
+            stream.flush()
 
     fleet_run = FleetRun(children, parallel, show, env)
     fleet_run.run()

@@ -8,6 +8,7 @@ import pytest
 
 from airtrace.lab import Fault, LabSetup, build_fleet, recovery_group
 from airtrace.lab import faults as f
+from airtrace.lab.fleet.lab_setup import controller_setups
 from airtrace.lab.fleet.scenarios import SCENARIO_BY_NAME, SCENARIOS, demo_setup
 
 
@@ -130,3 +131,23 @@ class TestLabSetup:
     def test_unknown_fault_kind_is_refused(self):
         with pytest.raises(ValueError, match="unknown fault kind 'explode'"):
             Fault("explode")
+
+
+def test_controller_setups_share_no_address_ap_or_site():
+    first = LabSetup(aps=30, seed=4, faults={2: Fault(f.HANG)})
+    setups = controller_setups(first, 3)
+    assert setups[0] is first and controller_setups(first, 1) == [first]
+    fleets = [build_fleet(setup) for setup in setups]
+    assert [fleet.wlc.name for fleet in fleets] == ["WLC-9800-1", "WLC-9800-2", "WLC-9800-3"]
+    for taken in (
+        [fleet.wlc.ip for fleet in fleets],
+        [ap.ip for fleet in fleets for ap in fleet.aps],
+        [ap.name for fleet in fleets for ap in fleet.aps],
+    ):
+        assert len(taken) == len(set(taken))
+    tags = [{ap.site_tag for ap in fleet.aps} for fleet in fleets]
+    assert not tags[0] & tags[1] and not tags[1] & tags[2]
+    assert all(2 in setup.faults for setup in setups)  # --fault is per controller
+    for count in (0, 26):
+        with pytest.raises(ValueError, match="controllers must be from 1 to 25"):
+            controller_setups(first, count)

@@ -13,6 +13,7 @@ from pathlib import Path
 import pytest
 
 from airtrace.lab import Lab, LabSetup, NamespaceError, build_fleet, in_private_netns, start_lab
+from airtrace.lab.process.cli import main as lab_main
 from airtrace.lab.process.netns import MARK, netns_id
 
 REPO = Path(__file__).resolve().parents[2]
@@ -182,3 +183,19 @@ def test_lab_command_refuses_bad_options(tmp_path):
     )
     assert done.returncode == 2 and "fault for AP position 5" in done.stderr
     assert not (tmp_path / "confd").exists()
+
+
+@pytest.mark.parametrize(
+    "options",
+    [
+        ["--controllers", "2", "--demo"],
+        ["--controllers", "2", "--jump-host"],
+        ["--controllers", "0"],
+    ],
+)
+def test_lab_refuses_controllers_it_cannot_serve(tmp_path, capsys, options):
+    with pytest.raises(SystemExit) as refused:
+        lab_main([*options, "--", "true"], workdir=tmp_path)
+    assert refused.value.code == 2
+    assert "controllers" in capsys.readouterr().err
+    assert list(tmp_path.iterdir()) == []

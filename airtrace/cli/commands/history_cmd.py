@@ -16,6 +16,7 @@ import click
 from rich.table import Table
 
 from airtrace.errors import UserError
+from airtrace.workspace.profiles import DEFAULT
 
 from ..host.context import Context
 from ..host.engine_loading import load_analysis
@@ -27,6 +28,7 @@ from ..presentation.flash_summary import (
 )
 from ..presentation.output import print_json
 from ..services import history
+from ..services.profiles import profile_of
 from ..services.records import document
 from ..services.results import NOT_POLLED, RunInfo
 from .exit_codes import ExitCode
@@ -45,6 +47,11 @@ def record(ctx: Context, folder: str, run: RunInfo, aps: Iterable[Mapping[str, o
     except history.HistoryUnusable as unusable:
         _say_unusable(ctx, unusable, "this run stays in its folder")
         return
+    _catch_up(ctx)
+
+
+def catch_up(ctx: Context) -> None:
+    """The history caught up with the run folders, for a command that lists from it."""
     _catch_up(ctx)
 
 
@@ -114,8 +121,16 @@ def _runs_table(summaries: list[history.RunSummary]) -> Table:
         table.add_column(column, overflow="fold")
     for s in summaries:
         when = s.started.replace("T", " ")[:16]
-        table.add_row(when, s.folder, s.controller, s.command, s.selection, _counts(s))
+        table.add_row(when, s.folder, _controller(s), s.command, s.selection, _counts(s))
     return table
+
+
+def _controller(summary: history.RunSummary) -> str:
+    """The controller of a run, with the name of its profile where a profile's engine made it."""
+    profile = profile_of(summary.folder)
+    if profile in ("", DEFAULT):
+        return summary.controller
+    return f"{summary.controller} ({profile})"
 
 
 def _counts(summary: history.RunSummary) -> str:

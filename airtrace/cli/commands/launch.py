@@ -14,7 +14,8 @@ from typing import Concatenate, ParamSpec
 
 import click
 
-from airtrace.errors import EXPECTED, UsageError
+from airtrace.errors import EXPECTED, UsageError, UserError
+from airtrace.workspace import profiles
 from airtrace.workspace.workdir import resolve_workdir
 
 from ..host.context import Context
@@ -28,6 +29,9 @@ from .exit_codes import ExitCode
 
 P = ParamSpec("P")
 
+# The commands about every controller of the working folder, which --controller does not steer.
+WHOLE_FOLDER_COMMANDS = frozenset({"controllers", "fleet"})
+
 
 @dataclass
 class Launch:
@@ -39,6 +43,8 @@ class Launch:
     ssh_config: str | None = None
     verbose: bool = False
     debug: bool = False
+    controller: str | None = None  # the controller profile the command works on
+    command_name: str = ""  # the command after the options (config, poll ...)
 
     def working_folder(self) -> Path | None:
         """The working folder; None (the problem told on standard error) when it does not
@@ -56,8 +62,17 @@ class Launch:
         workdir = self.working_folder()
         if workdir is None:
             return ExitCode.EXPECTED_FAILURE
+        try:
+            engine_folder = self.engine_folder(workdir)
+        except UsageError as error:
+            say(str(error))
+            return ExitCode.USAGE_ERROR
+        except (UserError, OSError) as error:
+            say(message(error))
+            return ExitCode.EXPECTED_FAILURE
         ctx = Context(
             workdir=workdir,
+            engine_folder=engine_folder,
             verbose=self.verbose,
             debug=self.debug,
             host_keys=self.host_keys,
@@ -90,6 +105,26 @@ class Launch:
                 raise
             say(f"unexpected {type(error).__name__}: {error} (--debug shows the traceback)")
             return ExitCode.USAGE_ERROR
+
+    def engine_folder(self, workdir: Path) -> Path:
+        """The engine's base folder: the working folder, or the folder of the controller profile
+        named with --controller. Only `config` makes a new profile; another command naming an
+        unknown one is refused with the names of those there are."""
+        if self.command_name in WHOLE_FOLDER_COMMANDS:
+            return workdir
+        if not self.controller or self.controller == profiles.DEFAULT:
+            return workdir
+        folder = profiles.profile_folder(workdir, self.controller)
+        if folder.is_dir():
+            return folder
+        if self.command_name == "config":
+            (folder / "confd").mkdir(parents=True, exist_ok=True)
+            return folder
+        known = ", ".join(profiles.profile_names(workdir)) or "none yet"
+        raise UserError(
+            f"no controller profile {self.controller} in {workdir} (profiles: {known}); "
+            f"'airtrace --controller {self.controller} config ...' makes it"
+        )
 
 
 def with_context(handler: Callable[Concatenate[Context, P], ExitCode]) -> Callable[P, ExitCode]:

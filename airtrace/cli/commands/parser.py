@@ -12,13 +12,16 @@ from pathlib import Path
 
 import click
 
+from airtrace.workspace.profiles import CONTROLLER_ENV
 from airtrace.workspace.ssh_config_env import SSH_CONFIG_ENV
 
 from ..host.host_keys import MODES as HOST_KEY_MODES
 from . import (
     config_cmd,
     controller_cmd,
+    controllers_cmd,
     demo_cmd,
+    fleet_cmd,
     history_cmd,
     hostkeys_cmd,
     image_download_cmd,
@@ -69,6 +72,14 @@ class InOrder(click.Group):
     f"reach the devices through a jump host; host keys are checked as ever (default: "
     f"${SSH_CONFIG_ENV}, which 'airtrace lab --jump-host' sets)",
 )
+@click.option(
+    "--controller",
+    metavar="NAME",
+    envvar=CONTROLLER_ENV,
+    default=None,
+    help="work on the controller profile NAME (controllers/NAME/ in the working folder; "
+    f"'config' makes it; default: ${CONTROLLER_ENV}, else the working folder's own)",
+)
 @click.option("--verbose", is_flag=True, help="show the engine's log lines")
 @click.option("--debug", is_flag=True, help="show tracebacks of failures")
 @click.option(
@@ -85,11 +96,13 @@ def airtrace(
     workdir: Path | None,
     host_keys: str,
     ssh_config: str | None,
+    controller: str | None,
     verbose: bool,
     debug: bool,
 ) -> None:
     launch = ctx.ensure_object(Launch)
     launch.workdir, launch.host_keys, launch.ssh_config = workdir, host_keys, ssh_config
+    launch.controller, launch.command_name = controller, ctx.invoked_subcommand or ""
     launch.verbose, launch.debug = verbose, debug
 
 
@@ -109,6 +122,8 @@ for command in (
     report_cmd.diff,
     history_cmd.history_group,
     hostkeys_cmd.hostkeys,
+    controllers_cmd.controllers,
+    fleet_cmd.fleet,
     lab_cmd.lab,
 ):
     airtrace.add_command(command)

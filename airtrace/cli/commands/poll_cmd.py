@@ -30,6 +30,7 @@ from ..services.ap_findings import REPORT_FIELDS, RESULT_FIELDS, results_from_lo
 from ..services.campaign import since_last_check
 from ..services.command_lists import FLASH_CHECK_COMMANDS, read_command_file
 from ..services.evidence import missing_commands
+from ..services.profiles import FLEET_COMMAND
 from ..services.results import (
     JSON_FILE,
     NOT_CHECKED,
@@ -273,6 +274,11 @@ def analyze(ctx: Context, run_folder: str, json: bool) -> ExitCode:
             run, records = read_results(folder)
         except ValueError as error:
             raise UserError(str(error)) from None
+        if run.command.startswith(FLEET_COMMAND):  # its logs lie in the controllers' folders
+            raise UserError(
+                f"{folder} is a fleet's combined run: analyse each controller's run folder "
+                "(its results name them)"
+            )
     else:
         run, records = results_from_logs(folder, load_analysis(), lambda name: _skipped(ctx, name))
     verdicts = _judge(ctx, folder, run, records)

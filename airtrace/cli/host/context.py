@@ -32,7 +32,10 @@ def _terminal_console() -> Console:
 
 @dataclass
 class Context:
-    workdir: Path
+    workdir: Path  # the working folder: the run history's home, and the default controller's
+    # The engine's base folder (its confd/ and data/, and airtrace.log): the working folder, or
+    # the folder of the controller profile the command works on.
+    engine_folder: Path | None = None
     verbose: bool = False
     debug: bool = False
     command_line: str = ""  # as the user gave it, for the results files
@@ -45,11 +48,20 @@ class Context:
     _watch: connect_watch.ConnectWatch | None = None
     _control: session_control.SessionControl | None = None
 
+    def __post_init__(self) -> None:
+        if self.engine_folder is None:
+            self.engine_folder = self.workdir
+
+    @property
+    def engine_base(self) -> Path:
+        assert self.engine_folder is not None, "set in __post_init__"
+        return self.engine_folder
+
     @property
     def sink(self) -> LogSink:
         if self._sink is None:
             echo = self._echo if self.verbose else None
-            self._sink = LogSink(self.workdir / LOG_FILE, echo)
+            self._sink = LogSink(self.engine_base / LOG_FILE, echo)
         return self._sink
 
     def _echo(self, line: str) -> None:
@@ -57,9 +69,9 @@ class Context:
 
     @property
     def module(self) -> ModuleType:
-        """The SweepCore module, its base folder in the working folder, its session factory
+        """The SweepCore module, its base folder the engine's folder, its session factory
         checking host keys, steered and watched."""
-        module = load_engine(self.workdir, self.sink)
+        module = load_engine(self.engine_base, self.sink)
         config = None
         if self.ssh_config is not None:  # innermost: the key checked is the device's own
             config = use_ssh_config(module, self.ssh_config)

@@ -88,13 +88,15 @@ def diagnostics_to(sink: LogSink) -> Iterator[None]:
         yield
 
 
-def load_engine(workdir: Path, sink: LogSink) -> ModuleType:
-    """SweepCore, imported with its base folder set to `workdir` (once per process)."""
+def load_engine(base_folder: Path, sink: LogSink) -> ModuleType:
+    """SweepCore, imported with its base folder (confd/, data/) set to `base_folder`: the
+    working folder, or a controller profile's folder. Once per process: the engine fixes its
+    folders as it is imported."""
     if "SweepCore" in sys.modules:
         return sys.modules["SweepCore"]
     saved = sys.executable
     sys.frozen = True  # type: ignore[attr-defined]  # what a packaged executable sets
-    sys.executable = str(workdir.resolve() / "airtrace")
+    sys.executable = str(base_folder.resolve() / "airtrace")
     try:
         with diagnostics_to(sink):
             return importlib.import_module("SweepCore")

@@ -24,6 +24,7 @@ from pathlib import Path
 from typing import Any
 
 from airtrace.errors import UserError
+from airtrace.workspace.profiles import profile_folder, profile_names
 
 from . import ap_logs
 from .ap_findings import FLASH_FIELDS, REPORT_FIELDS, flash_state, results_from_logs
@@ -318,12 +319,25 @@ def _from_folder(
 
 
 def _data_folders(workdir: Path, with_results: bool) -> list[Path]:
-    """The run folders under data/ (data/YYYY/MM/DD/RUNn): their results.json files, or with
+    """The run folders under data/ (data/YYYY/MM/DD/RUNn) and under each controller profile's
+    data/ (controllers/NAME/data/YYYY/MM/DD/RUNn): their results.json files, or with
     `with_results` False the folders themselves."""
-    data = workdir / "data"
-    if with_results:
-        return sorted(data.glob(f"*/*/*/*/{JSON_FILE}"))
-    return sorted(p for p in data.glob("*/*/*/*") if p.is_dir())
+    found: list[Path] = []
+    for data in _data_roots(workdir).values():
+        if with_results:
+            found += data.glob(f"*/*/*/*/{JSON_FILE}")
+        else:
+            found += (p for p in data.glob("*/*/*/*") if p.is_dir())
+    return sorted(found)
+
+
+def _data_roots(workdir: Path) -> dict[str, Path]:
+    """The data/ folders of the working folder: "" for its own, the profile's name for each
+    controller profile's."""
+    roots = {"": workdir / "data"}
+    for name in profile_names(workdir):
+        roots[name] = profile_folder(workdir, name) / "data"
+    return roots
 
 
 def _key(folder: str) -> str:
@@ -332,12 +346,13 @@ def _key(folder: str) -> str:
 
 
 def _name(workdir: Path, key: str) -> str:
-    """A run's name: its folder under data/ (2026/12/15/RUN3), else the folder's whole path."""
-    data = _key(str(workdir / "data"))
-    relative = os.path.relpath(key, data)
-    if relative.startswith(os.pardir) or os.path.isabs(relative):
-        return key
-    return Path(relative).as_posix()
+    """A run's name: its folder under data/ (2026/12/15/RUN3), under a controller profile's data/
+    with the profile's name in front (wlc2/2026/12/15/RUN3), else the folder's whole path."""
+    for profile, root in _data_roots(workdir).items():
+        relative = os.path.relpath(key, _key(str(root)))
+        if not (relative.startswith(os.pardir) or os.path.isabs(relative)):
+            return Path(profile, relative).as_posix()
+    return key
 
 
 def _shown_folder(workdir: Path, key: str) -> str:

@@ -67,6 +67,8 @@ MIGRATIONS: tuple[tuple[str, ...], ...] = (
         )""",
         "CREATE INDEX aps_by_key ON aps (ap_key, run_id)",
     ),
+    # The controller profile of each AP of a fleet's combined run ("" elsewhere).
+    ("ALTER TABLE aps ADD COLUMN controller TEXT NOT NULL DEFAULT ''",),
 )
 VERSION = len(MIGRATIONS)
 

@@ -41,6 +41,7 @@ class ApRecord:
     finished: str = ""
     log: str = ""  # the AP log's file name in the run folder
     group: str = ""  # after a flash check: the recovery group, "no action needed" or "not checked"
+    controller: str = ""  # in a fleet's combined results: the controller profile of the AP
 
 
 @dataclass

@@ -6,9 +6,11 @@ always gives the same fleet.
 
 from __future__ import annotations
 
+import dataclasses
 import json
 from dataclasses import asdict, dataclass, field
 
+from . import catalogue
 from .faults import Fault
 
 MAX_BLOCK = 24
@@ -122,3 +124,27 @@ class LabSetup:
                 "sites": tuple(map(tuple, data["sites"])) if data["sites"] else None,
             }
         )
+
+
+def controller_setups(first: LabSetup, count: int) -> list[LabSetup]:
+    """`count` labs that run side by side, one per controller: `first` itself, then for the
+    controller k (from 2) the same setup in block k - 1 with seed + k - 1, named WLC-9800-k, its
+    site tags and AP names marked with k (wlck-site-hq, HQ2-AP0001), so that no address, AP or
+    site of one controller is another's."""
+    if not 1 <= count <= MAX_BLOCK + 1:
+        raise ValueError(f"controllers must be from 1 to {MAX_BLOCK + 1}")
+    setups = [first]
+    for k in range(2, count + 1):
+        sites = tuple(
+            (f"wlc{k}-{tag}", f"{prefix}{k}") for tag, prefix in first.sites or catalogue.SITES
+        )
+        setups.append(
+            dataclasses.replace(
+                first,
+                block=first.block + k - 1,
+                seed=first.seed + k - 1,
+                wlc_name=f"WLC-9800-{k}",
+                sites=sites,
+            )
+        )
+    return setups

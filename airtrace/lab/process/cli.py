@@ -1,7 +1,8 @@
 """airtrace.lab.process.cli: `airtrace lab`, which runs a command against a lab.
 
     airtrace [--workdir DIR] lab [--aps N] [--seed S] [--fault POS:KIND[:COMMAND[:N]]]...
-                                 [--demo] [--rekey [N]] [--jump-host] -- COMMAND...
+                                 [--demo] [--rekey [N]] [--jump-host] [--controllers N]
+                                 -- COMMAND...
 
 Starts the lab in a private network namespace, writes a confd/config.ini that points at it into
 a working folder, runs COMMAND (an interactive shell when none is given) with that folder as the
@@ -9,6 +10,11 @@ working folder of every `airtrace` command it starts, stops the lab when COMMAND
 with COMMAND's exit code. The working folder is DIR when given, else a new folder under
 airtrace-lab/ in the current folder; a folder whose configuration the lab did not write is
 refused, so a real configuration is never overwritten.
+
+With --controllers N it starts N labs side by side, one per controller (each with its own
+addresses, APs and site tags; --aps, --seed and --fault are per controller), and writes a
+controller profile for each (controllers/wlc1 .. wlcN, each with its confd/config.ini); the
+working folder's own confd/config.ini is the first controller's.
 
 With --jump-host the devices also get an SSH jump host (see jump_host), and the working folder
 an ssh_config for it, which every `airtrace` command that COMMAND starts uses (its
@@ -27,11 +33,12 @@ import sys
 from datetime import datetime
 from pathlib import Path
 
+from airtrace.workspace.profiles import PROFILES_FOLDER
 from airtrace.workspace.ssh_config_env import SSH_CONFIG_ENV
 from airtrace.workspace.workdir import WORKDIR_ENV
 
 from ..fleet.faults import KINDS, Fault
-from ..fleet.lab_setup import LabSetup
+from ..fleet.lab_setup import LabSetup, controller_setups
 from ..fleet.scenarios import demo_setup
 from .config_ini import ForeignConfig, check_folder, write_config_ini
 from .jump_files import JUMP_USER, check_ssh_config
@@ -82,7 +89,23 @@ def _parser() -> argparse.ArgumentParser:
         help="put the devices behind an SSH jump host too, and write ssh_config for it in the "
         "working folder (the airtrace commands run here use it)",
     )
+    parser.add_argument(
+        "--controllers",
+        type=int,
+        default=1,
+        metavar="N",
+        help="run N controllers side by side, each with its own APs (--aps each), and write a "
+        "controller profile for each: controllers/wlc1 .. wlcN (default 1: no profiles)",
+    )
     return parser
+
+
+def profile_folders(workdir: Path, count: int) -> list[Path]:
+    """The folders of the controller profiles that a lab of `count` controllers writes (none for
+    one controller)."""
+    if count == 1:
+        return []
+    return [workdir / PROFILES_FOLDER / f"wlc{k}" for k in range(1, count + 1)]
 
 
 def _setup(args: argparse.Namespace) -> LabSetup:
@@ -121,8 +144,10 @@ def main(argv: list[str] | None = None, workdir: Path | None = None) -> int:
     )
     parser = _parser()
     args = parser.parse_args(options)
+    if args.controllers != 1 and (args.demo or args.jump_host):
+        parser.error("--controllers goes with neither --demo nor --jump-host")
     try:
-        setup = _setup(args)
+        setups = controller_setups(_setup(args), args.controllers)
     except ValueError as error:
         parser.error(str(error))
     command = command or [os.environ.get("SHELL", "/bin/sh")]
@@ -131,19 +156,28 @@ def main(argv: list[str] | None = None, workdir: Path | None = None) -> int:
         return 1
     try:
         if workdir is not None:
-            check_folder(workdir)
+            for folder in [workdir, *profile_folders(workdir, args.controllers)]:
+                check_folder(folder)
             if args.jump_host:
                 check_ssh_config(workdir)
         enter_private_netns()
         workdir = (workdir or _own_folder()).resolve()
-        with start_lab(setup) as lab, contextlib.ExitStack() as stack:
+        with contextlib.ExitStack() as stack:
+            labs = [stack.enter_context(start_lab(setup)) for setup in setups]
+            lab = labs[0]
             write_config_ini(lab.config_values(), workdir)
-            faulty = sum(1 for ap in lab.aps if ap.fault)
-            print(
-                f"airtrace lab: controller {lab.fleet.wlc.name} at {lab.wlc_ip}, "
-                f"{len(lab.aps)} APs ({faulty} faulty); working folder {workdir}",
-                file=sys.stderr,
-            )
+            profiles = profile_folders(workdir, args.controllers)
+            for running, folder in zip(labs, profiles, strict=False):
+                write_config_ini(running.config_values(), folder)
+            for running, folder in zip(labs, profiles or [workdir], strict=False):
+                faulty = sum(1 for ap in running.aps if ap.fault)
+                print(
+                    f"airtrace lab: controller {running.fleet.wlc.name} at {running.wlc_ip}, "
+                    f"{len(running.aps)} APs ({faulty} faulty); "
+                    + (f"profile {folder.name}, " if profiles else "")
+                    + f"working folder {workdir}",
+                    file=sys.stderr,
+                )
             if not args.jump_host:
                 return _run(command, workdir)
             jump = stack.enter_context(start_jump_host(lab, workdir))

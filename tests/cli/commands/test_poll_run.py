@@ -33,8 +33,9 @@ def test_every_selected_ap_has_a_record_also_those_the_engine_never_reported(tmp
 
     records = build_records(Context(tmp_path), status, "AP", str(folder), "interrupted")
 
+    assert {record.controller for record in records} == {""}  # a fleet's combined run sets it
     shown = [
-        {k: v for k, v in asdict(record).items() if k not in ("started", "finished")}
+        {k: v for k, v in asdict(record).items() if k not in ("started", "finished", "controller")}
         for record in records
     ]
     assert shown == [

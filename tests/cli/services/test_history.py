@@ -7,6 +7,7 @@ import os
 import sqlite3
 import subprocess
 import sys
+from contextlib import closing
 from dataclasses import asdict
 
 import BootAudit
@@ -172,3 +173,48 @@ def test_two_processes_recording_at_once_both_land(tmp_path):
         f"{tag}{n}" for tag in "AB" for n in range(15)
     )
     assert {s.aps for s in summaries} == {50}
+
+
+def test_profile_runs_are_found_and_named_with_their_profile(tmp_path):
+    own = run_folder(tmp_path, "RUN1")
+    write_results(own, *polled(own))
+    profile = tmp_path / "controllers" / "wlc2"
+    theirs = run_folder(profile, "RUN1", seed=2)
+    run, records = polled(theirs)
+    for record in records:
+        record.controller = "wlc2"
+    write_results(theirs, run, records)
+    (tmp_path / "controllers" / ".hidden" / "data").mkdir(parents=True)  # no profile's name
+
+    assert history.catch_up(tmp_path, lambda: BootAudit) == [
+        os.path.join("controllers", "wlc2", "data", "2026", "12", "15", "RUN1"),
+        os.path.join("data", "2026", "12", "15", "RUN1"),
+    ]
+    names = [(s.name, s.folder) for s in history.list_runs(tmp_path)]
+    assert ("wlc2/2026/12/15/RUN1", os.path.relpath(theirs, tmp_path)) in names
+    facts, aps = history.run_detail(tmp_path, "wlc2/2026/12/15/RUN1")
+    assert {ap["controller"] for ap in aps} == {"wlc2"}
+    assert history.rebuild(tmp_path, lambda: BootAudit).runs == 2
+
+
+def test_a_version_1_history_migrates_in_place(tmp_path):
+    path = history_db.history_path(tmp_path)
+    path.parent.mkdir(parents=True)
+    with closing(sqlite3.connect(path)) as db, db:
+        for statement in history_db.MIGRATIONS[0]:
+            db.execute(statement)
+        db.execute(
+            "INSERT INTO runs VALUES (1, '/r', '2026/12/15/RUN1', 'c', 'x', 's', 'f', '', '', '')"
+        )
+        db.execute(
+            "INSERT INTO aps (run_id, position, ap_key, serial, name, address, model, site_tag,"
+            " status, reason, detail, started, finished, log, verdict) "
+            "VALUES (1, 1, 'na:AP1@10.0.0.1', '', 'AP1', '10.0.0.1', 'm', '', 'ok', '', '', '',"
+            " '', '', '')"
+        )
+        db.execute("PRAGMA user_version = 1")
+
+    facts, [ap] = history.run_detail(tmp_path, "2026/12/15/RUN1")
+    assert (ap["name"], ap["controller"]) == ("AP1", "")
+    with closing(sqlite3.connect(path)) as db:
+        assert db.execute("PRAGMA user_version").fetchone()[0] == history_db.VERSION == 2

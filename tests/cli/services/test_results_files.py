@@ -74,6 +74,7 @@ def test_results_round_trip_and_csv_columns(tmp_path):
         "finished",
         "log",
         "group",
+        "controller",  # last: a fleet's combined results name each AP's controller
     ]
     assert read_results(folder) == (RUN, RECORDS)
     with open(folder / "results.csv", encoding="utf-8", newline="") as table:

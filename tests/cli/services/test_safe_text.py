@@ -111,6 +111,7 @@ def test_results_csv_writes_formulas_as_text_and_results_json_keeps_the_exact_te
         "finished": "",
         "log": "",
         "group": "",
+        "controller": "",
     }
     assert json.loads((tmp_path / "results.json").read_text("utf-8"))["aps"][0]["name"] == (
         hostile.name

@@ -28,9 +28,9 @@ class TestBuildFleet:
         groups = {recovery_group(ap) for ap in build_fleet(LabSetup(aps=11, seed=1)).aps}
         assert groups == {1, 2, 3, 4, None}
 
-    def test_another_states_seed_keeps_the_aps_and_changes_their_states(self):
+    def test_another_states_seed_keeps_the_aps_and_their_models_and_changes_their_states(self):
         def identities(fleet):
-            return [(ap.name, ap.serial, ap.ip, ap.site_tag) for ap in fleet.aps]
+            return [(ap.name, ap.serial, ap.ip, ap.site_tag, ap.model) for ap in fleet.aps]
 
         week_one = build_fleet(LabSetup(aps=30, seed=4, states_seed=1))
         week_two = build_fleet(LabSetup(aps=34, seed=4, states_seed=2))

@@ -47,15 +47,11 @@ def record(ctx: Context, folder: str, run: RunInfo, aps: Iterable[Mapping[str, o
     except history.HistoryUnusable as unusable:
         _say_unusable(ctx, unusable, "this run stays in its folder")
         return
-    _catch_up(ctx)
+    catch_up(ctx)
 
 
 def catch_up(ctx: Context) -> None:
-    """The history caught up with the run folders, for a command that lists from it."""
-    _catch_up(ctx)
-
-
-def _catch_up(ctx: Context) -> None:
+    """The history caught up with the run folders, for a command that reads from it."""
     try:
         recorded = history.catch_up(ctx.workdir, load_analysis)
     except history.HistoryUnusable as unusable:
@@ -97,11 +93,11 @@ def _shown_path(ctx: Context, path: Path) -> str:
 @json_option
 @with_context
 def runs(ctx: Context, json: bool) -> ExitCode:
-    _catch_up(ctx)
+    catch_up(ctx)
     try:
         summaries = history.list_runs(ctx.workdir)
     except history.HistoryUnusable as unusable:
-        raise UserError(_unreadable(ctx, unusable)) from None
+        raise UserError(unreadable_history(ctx, unusable)) from None
     if json:
         print_json({"runs": [asdict(s) for s in summaries]})
         return ExitCode.SUCCEEDED
@@ -151,11 +147,11 @@ def _counts(summary: history.RunSummary) -> str:
 @json_option
 @with_context
 def show(ctx: Context, run: str, json: bool) -> ExitCode:
-    _catch_up(ctx)
+    catch_up(ctx)
     try:
         found = history.run_detail(ctx.workdir, run)
     except history.HistoryUnusable as unusable:
-        raise UserError(_unreadable(ctx, unusable)) from None
+        raise UserError(unreadable_history(ctx, unusable)) from None
     if found is None:
         raise UserError(
             f"no run {run} in the history ('airtrace runs' lists them; 'airtrace history "
@@ -185,7 +181,7 @@ def show(ctx: Context, run: str, json: bool) -> ExitCode:
     return ExitCode.SUCCEEDED
 
 
-def _unreadable(ctx: Context, unusable: history.HistoryUnusable) -> str:
+def unreadable_history(ctx: Context, unusable: history.HistoryUnusable) -> str:
     return (
         f"the history {_shown_path(ctx, unusable.path)} cannot be read ({unusable.why}); "
         "'airtrace history rebuild' makes it again from the run folders"

@@ -45,12 +45,12 @@ from .options import csv_option, json_option, output_choice
 def report(
     ctx: Context, runs: tuple[str, ...], json: bool, csv: Path | None, html: Path | None
 ) -> ExitCode:
-    history_cmd._catch_up(ctx)
+    history_cmd.catch_up(ctx)
     try:
         names = list(runs) or campaign.default_runs(ctx.workdir)
         recorded = campaign.load_runs(ctx.workdir, names)
     except history.HistoryUnusable as unusable:
-        raise UserError(history_cmd._unreadable(ctx, unusable)) from None
+        raise UserError(history_cmd.unreadable_history(ctx, unusable)) from None
     campaign.require_verdicts(recorded)
     merged = campaign.merge(recorded)
     lists = campaign.group_lists(ctx.workdir, recorded, merged)
@@ -71,11 +71,11 @@ def report(
 @json_option
 @with_context
 def diff(ctx: Context, run_a: str, run_b: str, json: bool) -> ExitCode:
-    history_cmd._catch_up(ctx)
+    history_cmd.catch_up(ctx)
     try:
         before, after = campaign.load_runs(ctx.workdir, [run_a, run_b])
     except history.HistoryUnusable as unusable:
-        raise UserError(history_cmd._unreadable(ctx, unusable)) from None
+        raise UserError(history_cmd.unreadable_history(ctx, unusable)) from None
     found = campaign.diff(before, after)
     if json:
         run = {"from": found.before, "to": found.after, "counts": found.counts()}

@@ -168,31 +168,83 @@ def scenario_plan(count: int, rng: random.Random) -> list[Scenario]:
     return plan
 
 
+# The kinds of AP model, and which scenarios an AP of each kind can be in: a scenario draws its
+# model from one kind (flash_critical from any).
+_MODEL_KINDS = {
+    "allowed": cat.FLASH_ALLOWED_MODELS,
+    "not_allowed": cat.FLASH_POLLED_NOT_ALLOWED_MODELS,
+    "other": cat.OTHER_MODELS,
+}
+_KIND_OF_SCENARIO = {"model_not_allowed": "not_allowed", "other_model": "other"}
+_ANY_KIND = "flash_critical"
+
+
+def _fits(scenario: Scenario, kind: str) -> bool:
+    return scenario.name == _ANY_KIND or _KIND_OF_SCENARIO.get(scenario.name, "allowed") == kind
+
+
+def _own_model(rng: random.Random) -> tuple[str, str]:
+    """An AP's model kind and model, drawn from the fleet's seed (as its name is) in the
+    proportions the scenarios' weights give them."""
+    total = sum(s.weight for s in SCENARIOS)
+    shares = {kind: sum(s.weight for s in SCENARIOS if _fits(s, kind)) for kind in _MODEL_KINDS}
+    point, kind = rng.random() * total, "allowed"
+    for candidate in ("other", "not_allowed"):
+        if point < shares[candidate]:
+            kind = candidate
+            break
+        point -= shares[candidate]
+    models = {k: rng.choice(pids) for k, pids in _MODEL_KINDS.items()}  # always all: see below
+    return kind, models[kind]
+
+
+def _state_of_model(
+    rng: random.Random, states: random.Random, planned: Scenario
+) -> tuple[Scenario, dict[str, Any]]:
+    """With a states seed: the AP keeps its own model from week to week, and its state is the
+    planned one where it fits that model, else one drawn with the states seed among those that
+    fit. The fleet's seed draws the same numbers for every AP, so a larger fleet keeps the models
+    of the smaller one."""
+    kind, model = _own_model(rng)
+    scenario = planned
+    if not _fits(planned, kind):
+        fitting = [s for s in SCENARIOS if _fits(s, kind)]
+        scenario = states.choices(fitting, weights=[s.weight for s in fitting])[0]
+    return scenario, {**scenario.draw(states), "model": model}
+
+
 def _serial(rng: random.Random) -> str:
     letters = "".join(rng.choice("ABCDEFGHJKLMNPQRSTUVWXYZ") for _ in range(4))
     return f"FJC{rng.randrange(2200, 2899)}{letters}"
 
 
 def build_fleet(setup: LabSetup) -> Fleet:
+    # Without a states seed one generator draws each AP's site, serial number, location and
+    # state, in this order: the same seed gives the same fleet as it always has.
     rng = random.Random(setup.seed)
     states = rng if setup.states_seed is None else random.Random(setup.states_seed)
     aps = []
     sites = setup.sites or cat.SITES
-    for position, scenario in enumerate(scenario_plan(setup.aps, states)):
+    for position, planned in enumerate(scenario_plan(setup.aps, states)):
         site_tag, prefix = rng.choice(sites)
+        serial, location = _serial(rng), rng.choice(cat.LOCATIONS)  # before the state: see above
+        if setup.states_seed is None:
+            scenario, state = planned, planned.draw(states)
+        else:
+            scenario, state = _state_of_model(rng, states, planned)
         aps.append(
             ApProfile(
                 position=position,
                 name=f"{prefix}-AP{position + 1:04d}",
                 ip=setup.ap_address(position),
-                serial=_serial(rng),
+                serial=serial,
                 ethernet_mac=f"a4b2.39{position >> 16:02x}.{position & 0xFFFF:04x}",
                 radio_mac=f"a4b2.3a{position >> 16:02x}.{position & 0xFFFF:04x}",
                 site_tag=site_tag,
-                location=rng.choice(cat.LOCATIONS),
+                location=location,
                 scenario=scenario.name,
                 fault=setup.faults.get(position),
-                **scenario.draw(states),
+                **state,
             )
         )
     wlc = WlcProfile(name=setup.wlc_name, ip=setup.wlc_address, fault=setup.wlc_fault)

@@ -1,6 +1,7 @@
 """airtrace.lab.process.cli: `airtrace lab`, which runs a command against a lab.
 
-    airtrace [--workdir DIR] lab [--aps N] [--seed S] [--fault POS:KIND[:COMMAND[:N]]]...
+    airtrace [--workdir DIR] lab [--aps N] [--seed S] [--states-seed N]
+                                 [--fault POS:KIND[:COMMAND[:N]]]...
                                  [--demo] [--rekey [N]] [--jump-host] [--controllers N]
                                  -- COMMAND...
 
@@ -64,6 +65,14 @@ def _parser() -> argparse.ArgumentParser:
     parser.add_argument("--aps", type=int, default=40, help="number of APs (default 40)")
     parser.add_argument("--seed", type=int, default=1, help="seed of the AP states (default 1)")
     parser.add_argument(
+        "--states-seed",
+        type=int,
+        default=None,
+        metavar="N",
+        help="keep the APs that --seed gives (names, serial numbers, addresses, sites) and draw "
+        "their states with N instead: the same fleet some time later, e.g. between two checks",
+    )
+    parser.add_argument(
         "--fault",
         type=_fault,
         action="append",
@@ -109,7 +118,11 @@ def profile_folders(workdir: Path, count: int) -> list[Path]:
 
 
 def _setup(args: argparse.Namespace) -> LabSetup:
-    base = demo_setup() if args.demo else LabSetup(aps=args.aps, seed=args.seed)
+    base = (
+        demo_setup()
+        if args.demo
+        else LabSetup(aps=args.aps, seed=args.seed, states_seed=args.states_seed)
+    )
     faults = base.faults if args.demo else dict(args.fault)
     return dataclasses.replace(base, faults=faults, host_key_generation=args.rekey)
 

@@ -56,3 +56,27 @@ def profile_names(workdir: Path) -> list[str]:
 def default_configured(workdir: Path) -> bool:
     """Whether the working folder's own controller is configured (its config.ini exists)."""
     return workdir.joinpath(*CONFIG_FILE).is_file()
+
+
+def profile_name(engine_folder: Path) -> str:
+    """The profile whose folder is the engine's base folder `engine_folder`; "" for a working
+    folder's own."""
+    parent, name = engine_folder.parent, engine_folder.name
+    if parent.name == PROFILES_FOLDER and _NAME.fullmatch(name) and name != DEFAULT:
+        return name
+    return ""
+
+
+def profile_of(workdir: Path, path: str | Path) -> str:
+    """The profile whose folder holds `path` (relative to the working folder, or absolute), ""
+    for a path of the working folder's own controller or outside it."""
+    relative = Path(path)
+    if relative.is_absolute():
+        try:
+            relative = relative.resolve().relative_to(workdir.resolve())
+        except ValueError:
+            return ""
+    parts = relative.parts
+    if len(parts) > 2 and parts[0] == PROFILES_FOLDER and _NAME.fullmatch(parts[1]):
+        return "" if parts[1] == DEFAULT else parts[1]
+    return ""

@@ -72,6 +72,22 @@ def test_fleet_flash_check_over_a_two_controller_lab(tmp_path):
     assert fleet[0]["aps"] == len(aps) and len(listed) == 3  # the children's runs too
     shown = json.loads(airtrace(tmp_path, "show", fleet[0]["folder"], "--json").stdout)
     assert {ap["controller"] for ap in shown["aps"]} == {"wlc1", "wlc2"}
+    # The working folder's report is the combined run: every AP once with its controller, each
+    # group's AP list in its controller's run, acted on through that controller.
+    merged = json.loads(airtrace(tmp_path, "report", "--json").stdout)
+    assert [(ap["controller"], ap["address"]) for ap in merged["aps"]] == [
+        (ap["controller"], ap["address"]) for ap in aps
+    ]
+    expected = {(ap["group"], ap["controller"]) for ap in aps if ap["group"] != "no action needed"}
+    assert expected  # the lab's seeds give APs to act on
+    found = merged["run"]["group_lists"].items()
+    assert {(group, Path(f).parts[1]) for group, files in found for f in files} == expected
+    plain = airtrace(tmp_path, "report").stdout
+    assert all(f"next: airtrace --controller {name} " in plain for _, name in expected)
+    # A retry goes through one controller: of a combined run, only that controller's APs.
+    refused = airtrace(tmp_path, "flash-check", "--retry", str(combined))
+    assert refused.returncode == 1
+    assert "is a run of the controllers wlc1, wlc2, not of this one" in refused.stderr
     controllers = json.loads(airtrace(tmp_path, "controllers", "--json").stdout)["controllers"]
     assert {c["name"]: c["runs"] for c in controllers} == {
         "default": 0,

@@ -11,7 +11,6 @@ summary and stops no other. The exit code is the worst of the controllers' (see 
 from __future__ import annotations
 
 import os
-import shlex
 import sys
 import threading
 from dataclasses import asdict
@@ -26,12 +25,16 @@ from airtrace.workspace.profiles import CONTROLLER_ENV, DEFAULT, check_name, pro
 from ..host.context import Context
 from ..host.engine_loading import load_analysis
 from ..host.fleet_children import Child, FleetRun
-from ..presentation.flash_summary import not_checked_table, summary_line, summary_table
+from ..presentation.flash_summary import (
+    group_lists_lines,
+    not_checked_table,
+    summary_line,
+    summary_table,
+)
 from ..presentation.html_report import write_html_report
 from ..services import fleet_results
 from ..services.profiles import FLEET_COMMAND, controller_names, fleet_names
 from ..services.reasons import INTERRUPTED
-from ..services.recovery import RECOVERY_GROUPS
 from ..services.results import RunInfo, now_iso, write_results
 from ..services.safe_text import for_terminal
 from . import history_cmd
@@ -244,19 +247,17 @@ def _flash_summary(
     if unchecked is not None:
         ctx.console.print(unchecked)
     ctx.console.print(f"{summary_line(groups)}.", markup=False, highlight=False)
-    lists = fleet_results.controller_lists(folder, runs)
-    steps = {group.recovery: group.next_step for group in RECOVERY_GROUPS}
-    for controller, by_group in lists.items():
+    # Each controller's lists stay in its own run folder (--from-list polls one controller), so
+    # their commands name its profile.
+    lists: dict[str, list[str]] = {}
+    controllers: dict[str, str] = {}
+    for controller, by_group in fleet_results.controller_lists(folder, runs).items():
         for group, path in by_group.items():
             where = os.path.normpath(folder / path)
-            step = steps.get(group, "")
-            if "{list}" in step:
-                global_option = "" if controller == DEFAULT else f"--controller {controller} "
-                shown = step.replace("airtrace ", f"airtrace {global_option}", 1)
-                line = f"{controller}, {group}: {shown.format(list=shlex.quote(where))}"
-            else:
-                line = f"{controller}, {group}: AP list {where}"
-            ctx.console.print(line, markup=False, highlight=False)
+            lists.setdefault(group, []).append(where)
+            controllers[where] = "" if controller == DEFAULT else controller
+    for line in group_lists_lines(lists, controllers=controllers):
+        ctx.console.print(line, markup=False, highlight=False, soft_wrap=True)
     page = {**asdict(run), "commands": [], "group_lists": {}, "report": ""}
     html = write_html_report(str(folder), page, rows, "")
     ctx.console.print(f"HTML report: {html}", markup=False, highlight=False)

@@ -14,6 +14,7 @@ from pathlib import Path
 import click
 
 from airtrace.errors import UserError
+from airtrace.workspace.profiles import profile_name
 
 from ..host.context import Context
 from ..presentation.campaign_console import print_diff, print_report
@@ -47,19 +48,21 @@ def report(
 ) -> ExitCode:
     history_cmd.catch_up(ctx)
     try:
-        names = list(runs) or campaign.default_runs(ctx.workdir)
+        profile = profile_name(ctx.engine_base)
+        names = list(runs) or campaign.default_runs(ctx.workdir, profile)
         recorded = campaign.load_runs(ctx.workdir, names)
     except history.HistoryUnusable as unusable:
         raise UserError(history_cmd.unreadable_history(ctx, unusable)) from None
     campaign.require_verdicts(recorded)
     merged = campaign.merge(recorded)
     lists = campaign.group_lists(ctx.workdir, recorded, merged)
+    controllers = campaign.list_profiles(ctx.workdir, lists)
     facts = [run.facts for run in recorded]
     if html is not None:
-        written = write_campaign_page(html, facts, merged, lists)
+        written = write_campaign_page(html, facts, merged, lists, controllers)
         ctx.console.print(f"HTML report: {written}", markup=False, highlight=False)
     if not json:
-        print_report(ctx.console, [run.name for run in recorded], merged, lists)
+        print_report(ctx.console, [run.name for run in recorded], merged, lists, controllers)
     shown = {"runs": [run.name for run in recorded], "group_lists": lists}
     emit(ctx, output_choice(json, csv), shown, merged, campaign.MERGED_FIELDS)
     return ExitCode.SUCCEEDED

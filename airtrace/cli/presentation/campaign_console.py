@@ -12,13 +12,15 @@ from ..services.campaign import CHANGES, Diff
 from ..services.recovery import NO_ACTION_NEEDED, NOT_CHECKED
 from .flash_summary import group_lists_lines, summary_line, summary_table
 
+# (heading, kept whole, field); the controller's column only where a run spans several.
 _AP_COLUMNS = (
-    ("AP", True),
-    ("address", True),
-    ("verdict", False),
-    ("reason", False),
-    ("run", True),
-    ("site tag", False),
+    ("AP", True, "name"),
+    ("address", True, "address"),
+    ("verdict", False, "group"),
+    ("reason", False, "reason"),
+    ("run", True, "run"),
+    ("site tag", False, "site_tag"),
+    ("controller", True, "controller"),
 )
 _STYLES = {NOT_CHECKED: "yellow", "recovered": "green", "newly susceptible": "red"}
 
@@ -28,9 +30,11 @@ def print_report(
     runs: Sequence[str],
     aps: Sequence[Mapping[str, object]],
     lists: Mapping[str, Sequence[str]],
+    controllers: Mapping[str, str] | None = None,
 ) -> None:
     """The runs taken together, every AP counted once by its latest verdict; the APs that need
-    action or were not checked, each with the run its verdict comes from; the groups' lists."""
+    action or were not checked, each with the run its verdict comes from; the groups' lists
+    (`controllers`: the profile of each list in a profile's folder)."""
     console.print(f"runs: {', '.join(runs)}", markup=False, highlight=False)
     groups = [str(ap["group"]) for ap in aps]
     console.print(summary_table(groups))
@@ -38,14 +42,16 @@ def print_report(
     if acting:
         table = Table(title="APs that need action or were not checked", show_edge=False)
         # Names, addresses and runs whole (they are copied into commands); the rest gives way.
-        for column, whole in _AP_COLUMNS:
-            table.add_column(column, overflow="fold", no_wrap=whole)
+        spans = any(ap.get("controller") for ap in aps)
+        columns = [c for c in _AP_COLUMNS if spans or c[2] != "controller"]
+        for heading, whole, _ in columns:
+            table.add_column(heading, overflow="fold", no_wrap=whole)
         for ap in acting:
-            cells = (str(ap[f]) for f in ("name", "address", "group", "reason", "run", "site_tag"))
+            cells = (str(ap.get(field) or "") for _, _, field in columns)
             table.add_row(*cells, style=_STYLES.get(str(ap["group"])))
         console.print(table)
     console.print(f"{summary_line(groups)}.", markup=False, highlight=False)
-    for line in group_lists_lines(lists):
+    for line in group_lists_lines(lists, controllers=controllers):
         console.print(line, markup=False, highlight=False, soft_wrap=True)
 
 

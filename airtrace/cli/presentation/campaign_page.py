@@ -39,17 +39,24 @@ def write_campaign_page(
     runs: Sequence[Mapping[str, object]],
     aps: Sequence[Mapping[str, object]],
     lists: Mapping[str, Sequence[str]],
+    controllers: Mapping[str, str] | None = None,
 ) -> str:
     """Write the page to `path`; its path. `runs`: the facts of the runs taken together,
-    `aps` the merged records, `lists` each group's AP list files."""
-    write_text(path, render_campaign(runs, aps, lists))
+    `aps` the merged records, `lists` each group's AP list files, `controllers` the profile of
+    each list in a profile's folder."""
+    write_text(path, render_campaign(runs, aps, lists, controllers))
     return str(path)
+
+
+def _steps(group: str, path: str, controllers: Mapping[str, str]) -> list[str]:
+    return next_steps(group, path, os.path.dirname(path), controllers.get(path, ""))
 
 
 def render_campaign(
     runs: Sequence[Mapping[str, object]],
     aps: Sequence[Mapping[str, object]],
     lists: Mapping[str, Sequence[str]],
+    controllers: Mapping[str, str] | None = None,
 ) -> str:
     style = page_asset("report.css")
     counts = Counter(str(ap["group"]) for ap in aps)
@@ -74,7 +81,7 @@ def render_campaign(
                 group,
                 verdict_class(group),
                 counts[group],
-                [(path, next_steps(group, path, os.path.dirname(path))) for path in lists[group]],
+                [(path, _steps(group, path, controllers or {})) for path in lists[group]],
             )
             for group in sorted(lists, key=lambda g: urgency.get(g, len(urgency)))
         ],

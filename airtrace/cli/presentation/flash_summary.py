@@ -76,10 +76,11 @@ def shell_word(text: str) -> str:
     return shlex.quote(text)
 
 
-def next_steps(group: str, ap_list: str, run_folder: str) -> list[str]:
+def next_steps(group: str, ap_list: str, run_folder: str, controller: str = "") -> list[str]:
     """The airtrace commands that act on a group from its AP list `ap_list` (a path): the
     group's own next step where airtrace has one, and for a recovery group the flash check of its
-    APs once they are recovered."""
+    APs once they are recovered. `controller`: the profile the list belongs to ("" for the
+    working folder's own controller), which the commands then name."""
     known = verdict(group)
     steps = []
     if known is not None and known.next_step:
@@ -88,13 +89,25 @@ def next_steps(group: str, ap_list: str, run_folder: str) -> list[str]:
         )
     if known in RECOVERY_GROUPS:
         steps.append(CHECK_AGAIN.format(list=shell_word(ap_list)))
+    if controller:
+        steps = [_for_controller(step, controller) for step in steps]
     return steps
 
 
-def group_lists_lines(lists: Mapping[str, Sequence[str]], run_folder: str = "") -> list[str]:
+def _for_controller(step: str, controller: str) -> str:
+    command, _, rest = step.partition(" ")
+    return f"{command} --controller {shell_word(controller)} {rest}"
+
+
+def group_lists_lines(
+    lists: Mapping[str, Sequence[str]],
+    run_folder: str = "",
+    controllers: Mapping[str, str] | None = None,
+) -> list[str]:
     """Each group's AP list files (for --from-list) and the commands that act on them, as lines
     that are never broken (so that they can be copied); none for no lists. `run_folder`: the
-    folder of a single run, for the steps that name it."""
+    folder of a single run, for the steps that name it; `controllers`: the profile of each list
+    that belongs to one, by its path."""
     if not lists:
         return []
     lines = ["AP lists of the groups (for --from-list):"]
@@ -102,6 +115,7 @@ def group_lists_lines(lists: Mapping[str, Sequence[str]], run_folder: str = "") 
     for group in sorted(lists, key=lambda g: (order.index(g) if g in order else len(order), g)):
         for path in lists[group]:
             lines.append(f"  {group}: {path}")
-            steps = next_steps(group, path, run_folder or os.path.dirname(path))
+            controller = (controllers or {}).get(path, "")
+            steps = next_steps(group, path, run_folder or os.path.dirname(path), controller)
             lines.extend(f"    next: {step}" for step in steps)
     return lines

@@ -16,6 +16,7 @@ from pathlib import Path
 from typing import Any
 
 from airtrace.errors import UserError
+from airtrace.workspace.profiles import profile_name
 
 from . import ap_sources
 from .results import now_iso
@@ -139,7 +140,7 @@ def _known_tags_hint(tag: str, known: list[str]) -> str:
 def _listed(naming: ApNaming, confd: Path) -> tuple[list[ap_sources.ListedAp], str] | None:
     """The APs named without the controller, and the selection in words; None for none."""
     if naming.retry:
-        listed, total = ap_sources.retry(Path(naming.retry))
+        listed, total = ap_sources.retry(Path(naming.retry), profile_name(confd.parent))
         return listed, f"{RETRY_SELECTION}{naming.retry}: {len(listed)} of its {total} APs"
     if naming.from_list:
         listed = ap_sources.from_list(Path(naming.from_list), confd)

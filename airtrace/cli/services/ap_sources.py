@@ -19,6 +19,7 @@ from pathlib import Path
 from typing import TypeVar
 
 from airtrace.errors import UserError
+from airtrace.workspace.profiles import DEFAULT
 
 from .records import document, write_json
 from .results import OK, read_results
@@ -203,14 +204,26 @@ def named(wanted: list[str], confd: Path) -> list[ListedAp]:
     return chosen
 
 
-def retry(folder: Path) -> tuple[list[ListedAp], int]:
-    """The failed and not-polled APs of an earlier run, and how many APs that run had."""
+def retry(folder: Path, controller: str = "") -> tuple[list[ListedAp], int]:
+    """The failed and not-polled APs of an earlier run, and how many APs that run had. A run
+    of several controllers (a fleet's) gives those of `controller` only, the profile the command
+    works on ("": the working folder's own), since the command polls through that one."""
     try:
         _, records = read_results(folder)
     except FileNotFoundError:
         raise UserError(f"{folder} holds no results.json of an earlier run") from None
     except ValueError as error:
         raise UserError(str(error)) from None
+    spanned = sorted({r.controller for r in records if r.controller})
+    if spanned:
+        own = {controller} if controller else {"", DEFAULT}
+        records = [r for r in records if r.controller in own]
+        if not records:
+            raise UserError(
+                f"{folder} is a run of the controllers {', '.join(spanned)}, not of this one: "
+                f"'airtrace --controller NAME flash-check --retry {folder}' retries the APs of "
+                "controller NAME"
+            )
     again = [ListedAp(r.address, r.model, r.name, r.site_tag) for r in records if r.status != OK]
     again = usable(again, str(folder / "results.json"))
     if not again:

@@ -20,6 +20,7 @@ from dataclasses import dataclass, field
 from pathlib import Path
 
 from airtrace.errors import UserError
+from airtrace.workspace.profiles import profile_of
 
 from . import history
 from .ap_choice import RETRY_SELECTION
@@ -58,12 +59,14 @@ MERGED_FIELDS = (
     "address",
     "model",
     "site_tag",
+    "controller",  # the profile of a fleet's run, else empty
     "group",
     "reason",
     "status",
     "run",
     "serial",
     "ap_key",
+    "log",  # from the folder of `run`
 )
 
 # The kinds of change between two runs, in the order they are shown.
@@ -172,15 +175,22 @@ def require_verdicts(runs: Sequence[RecordedRun]) -> None:
             )
 
 
-def default_runs(workdir: Path) -> list[str]:
+def default_runs(workdir: Path, profile: str = "") -> list[str]:
     """The runs of the last check: the latest flash check that is not a retry, and every later
-    flash check of the same controller (its retries). UserError when the history holds no
-    flash check."""
-    checks = [s for s in history.list_runs(workdir) if is_flash_check(s)]
+    flash check of the same controller (its retries), among the runs of the controller profile
+    `profile` ("": those of the working folder itself, a fleet's combined runs among them).
+    UserError when the history holds no such flash check."""
+    checks = [
+        s
+        for s in history.list_runs(workdir)
+        if is_flash_check(s) and profile_of(workdir, s.folder) == profile
+    ]
     if not checks:
+        whose = f" of controller {profile}" if profile else ""
+        option = f"--controller {profile} " if profile else ""
         raise UserError(
-            "no flash check in the history yet: 'airtrace flash-check' makes one, "
-            "'airtrace runs' lists the runs recorded"
+            f"no flash check{whose} in the history yet: 'airtrace {option}flash-check' makes "
+            "one, 'airtrace runs' lists the runs recorded"
         )
     # Where every check is a retry (the first check was made before the history), the oldest.
     first = next((i for i in reversed(range(len(checks))) if not is_retry(checks[i].selection)), 0)
@@ -251,14 +261,35 @@ def group_lists(
     for ap in merged:
         group = str(ap["group"])
         if group and group != NO_ACTION_NEEDED:
-            wanted.setdefault(group, {})[str(ap["run"])] = None
+            wanted.setdefault(group, {})[_list_folder(folders[str(ap["run"])], ap)] = None
     lists = {}
-    for group, names in wanted.items():
-        files = [os.path.join(folders[name], group_list_name(group)) for name in names]
+    for group, found in wanted.items():
+        files = [os.path.join(folder, group_list_name(group)) for folder in found]
         existing = [f for f in files if os.path.isfile(f if os.path.isabs(f) else workdir / f)]
         if existing:
             lists[group] = existing
     return lists
+
+
+def _list_folder(run_folder: str, ap: Mapping[str, object]) -> str:
+    """Where the AP list that holds `ap` lies: the run folder that holds its log, which is the
+    run's own but for a fleet's combined run (its APs' logs lie in their controllers' runs)."""
+    log = str(ap.get("log") or "")
+    if os.path.dirname(log):
+        return os.path.dirname(os.path.normpath(os.path.join(run_folder, log)))
+    return run_folder
+
+
+def list_profiles(workdir: Path, lists: Mapping[str, Sequence[str]]) -> dict[str, str]:
+    """The controller profile of each AP list file that lies in a profile's folder, by its path
+    as `group_lists` gives it (the commands acting on the list must name the profile)."""
+    found = {}
+    for paths in lists.values():
+        for path in paths:
+            profile = profile_of(workdir, path)
+            if profile:
+                found[path] = profile
+    return found
 
 
 def diff(before: RecordedRun, after: RecordedRun) -> Diff:

@@ -24,10 +24,12 @@ def address(ap):
     return f"10.1.0.{ord(ap[0])}"
 
 
-def record(workdir, name, started, aps, controller=WLC, selection="all 4 APs"):
-    """A run folder data/2026/12/<name> with one log per AP that has a serial number, recorded.
-    `aps`: (name, serial or "", verdict[, reason]) per AP."""
-    folder = workdir / "data" / "2026" / "12" / name
+def record(workdir, name, started, aps, controller=WLC, selection="all 4 APs", profile=""):
+    """A run folder data/2026/12/<name> (of the controller profile `profile`, when given) with
+    one log per AP that has a serial number, recorded. `aps`: (name, serial or "", verdict[,
+    reason]) per AP."""
+    base = workdir / "controllers" / profile if profile else workdir
+    folder = base / "data" / "2026" / "12" / name
     folder.mkdir(parents=True)
     rows = []
     for ap, serial, group, *reason in aps:
@@ -54,7 +56,7 @@ def record(workdir, name, started, aps, controller=WLC, selection="all 4 APs"):
         )
     run = RunInfo(str(folder), controller, "airtrace flash-check", started, selection=selection)
     history.record_run(workdir, str(folder), run, rows)
-    return f"2026/12/{name}"
+    return f"{profile}/2026/12/{name}" if profile else f"2026/12/{name}"
 
 
 def test_the_last_check_and_its_retries_merge_into_one_verdict_per_ap(tmp_path):
@@ -228,6 +230,17 @@ def test_no_flash_check_in_the_history_is_told_with_the_next_step(tmp_path, reco
         polled = campaign.load_runs(tmp_path, ["2026/12/08/RUN1"])
         with pytest.raises(UserError, match="not a flash check .'airtrace analyze data/2026"):
             campaign.require_verdicts(polled)
+
+
+def test_the_last_check_is_that_of_the_controller_the_command_works_on(tmp_path):
+    own = record(tmp_path, "08/RUN1", "2026-12-08T10:00:00+01:00", [("A", "SA", OK)])
+    theirs = record(
+        tmp_path, "09/RUN1", "2026-12-09T10:00:00+01:00", [("B", "SB", SWAP)], profile="wlc2"
+    )
+    assert campaign.default_runs(tmp_path) == [own]
+    assert campaign.default_runs(tmp_path, "wlc2") == [theirs]
+    with pytest.raises(UserError, match="of controller wlc3 .* 'airtrace --controller wlc3 flash"):
+        campaign.default_runs(tmp_path, "wlc3")
 
 
 def test_the_trend_holds_the_latest_checks_up_to_the_one_shown(tmp_path):

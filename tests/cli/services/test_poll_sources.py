@@ -7,6 +7,9 @@ from pathlib import Path
 
 import pytest
 
+from airtrace.cli.services.ap_sources import retry
+from airtrace.cli.services.results import ApRecord, RunInfo, write_results
+from airtrace.errors import UserError
 from airtrace.lab import Fault, LabSetup
 from airtrace.lab import faults as f
 from airtrace.lab.process.config_ini import write_config_ini
@@ -169,3 +172,24 @@ def test_retry_of_a_run_without_failures_and_conflicting_sources(first_run, lab)
 
     both = airtrace(workdir, "flash-check", "--retry", str(clean), "--ap", lab.aps[0].name)
     assert both.returncode == 2 and "not allowed with argument" in both.stderr
+
+
+@pytest.mark.parametrize(
+    ("profile", "retried"),
+    [("wlc1", ["10.0.1.2"]), ("wlc2", ["10.0.2.1", "10.0.2.2"]), ("", None)],
+    ids=["one controller", "another", "none of them"],
+)
+def test_a_retry_of_a_fleets_run_takes_the_aps_of_the_controller_it_polls(
+    tmp_path, profile, retried
+):
+    records = [
+        ApRecord(f"AP{c}{n}", f"10.0.{c}.{n}", "C9130AXI-B", status=status, controller=f"wlc{c}")
+        for c, n, status in [(1, 1, "ok"), (1, 2, "failed"), (2, 1, "failed"), (2, 2, "not_polled")]
+    ]
+    write_results(tmp_path, RunInfo(str(tmp_path), "wlc1, wlc2", "fleet flash-check", ""), records)
+    if retried is None:
+        with pytest.raises(UserError, match="a run of the controllers wlc1, wlc2, not of this"):
+            retry(tmp_path, profile)
+        return
+    listed, total = retry(tmp_path, profile)
+    assert ([ap.ip for ap in listed], total) == (retried, 2)

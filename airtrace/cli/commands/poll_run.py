@@ -35,10 +35,33 @@ UNFINISHED = "unfinished"  # the reason of the APs in flight when the results we
 
 
 @dataclass
+class _Farewell:
+    """The line that tells of a stopped run, said once: by the command when it is done with the
+    run's files, or by a later signal that makes it leave before."""
+
+    ctx: Context
+    interrupted: Interrupted | None = None
+    _said: bool = False
+
+    def say(self) -> None:
+        if self.interrupted is None or self._said:
+            return
+        self._said = True
+        left = "; APs still waiting on a device were left behind"
+        left = "" if self.interrupted.finished else left
+        self.ctx.console.print(f"interrupted: the engine was shut down{left}", style="yellow")
+
+
+@dataclass
 class PollRun:
     run: RunInfo
     records: list[ApRecord]
-    interrupted: Interrupted | None = None  # a signal ended the run
+    farewell: _Farewell
+
+    @property
+    def interrupted(self) -> Interrupted | None:
+        """What stopped the run, when a signal did."""
+        return self.farewell.interrupted
 
     @property
     def all_succeeded(self) -> bool:
@@ -50,9 +73,7 @@ class PollRun:
         device."""
         if self.interrupted is None:
             return
-        left = "; APs still waiting on a device were left behind"
-        left = "" if self.interrupted.finished else left
-        ctx.console.print(f"interrupted: the engine was shut down{left}", style="yellow")
+        self.farewell.say()
         hard_exit(self.interrupted.stop.exit_code or ExitCode.INTERRUPTED)
 
 
@@ -187,7 +208,6 @@ def run_poll(
         _rejected_in(ctx, folder, device, rows),
     )
     steering = RunSteering(engine, ctx.session_control, controls, status)
-    interrupted: Interrupted | None = None
     cut_short = ""
 
     def on_log(line: str) -> None:
@@ -215,34 +235,37 @@ def run_poll(
         save_now_and_then()
 
     signalled = steering.signalled
-    with LiveDisplay(ctx.console, status, mode) as display, signals_to(signalled, INTERRUPTED):
-        engine.log_cb = on_log
-        engine.progress_cb = status.on_progress
-        engine.ap_update_cb = on_update
-        try:
-            run_interruptible(
-                lambda: engine.run_ap_poller(rows, device, commands, mode),
-                steering.halt,
-                signalled,
-                on_wait=on_wait,
-            )
-        except Interrupted as stopped:
-            interrupted = stopped
-        except BaseException as error:
-            cut_short = reasons.first_line(str(error)) or type(error).__name__
-            raise
-        finally:
-            engine.log_cb = sink
-            steering.release()
-            cut_short = steering.stopping or cut_short
-            run.stopped = cut_short
-            records = build_records(ctx, status, device, folder, cut_short)
-            save(ctx, run, with_set_aside(records, set_aside))
-    if steering.drained:
-        ctx.console.print(f"{steering.drained}: no further AP was begun", style="yellow")
-    print_totals(ctx, records)
-    ctx.console.print(f"results: {os.path.join(folder, 'results.json')}", markup=False)
-    return PollRun(run, with_set_aside(records, set_aside), interrupted)
+    farewell = _Farewell(ctx)
+    # The run's closing lines are said before a later signal may end the command at once.
+    with signals_to(signalled, INTERRUPTED, farewell.say):
+        with LiveDisplay(ctx.console, status, mode) as display:
+            engine.log_cb = on_log
+            engine.progress_cb = status.on_progress
+            engine.ap_update_cb = on_update
+            try:
+                run_interruptible(
+                    lambda: engine.run_ap_poller(rows, device, commands, mode),
+                    steering.halt,
+                    signalled,
+                    on_wait=on_wait,
+                )
+            except Interrupted as stopped:
+                farewell.interrupted = stopped
+            except BaseException as error:
+                cut_short = reasons.first_line(str(error)) or type(error).__name__
+                raise
+            finally:
+                engine.log_cb = sink
+                steering.release()
+                cut_short = steering.stopping or cut_short
+                run.stopped = cut_short
+                records = build_records(ctx, status, device, folder, cut_short)
+                save(ctx, run, with_set_aside(records, set_aside))
+        if steering.drained:
+            ctx.console.print(f"{steering.drained}: no further AP was begun", style="yellow")
+        print_totals(ctx, records)
+        ctx.console.print(f"results: {os.path.join(folder, 'results.json')}", markup=False)
+    return PollRun(run, with_set_aside(records, set_aside), farewell)
 
 
 def print_totals(ctx: Context, records: list[ApRecord]) -> None:

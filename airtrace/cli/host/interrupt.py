@@ -94,10 +94,13 @@ def terminating_signals() -> Iterator[None]:
 
 
 @contextlib.contextmanager
-def signals_to(stop: StopRequest, reason: str) -> Iterator[None]:
+def signals_to(
+    stop: StopRequest, reason: str, farewell: Callable[[], None] | None = None
+) -> Iterator[None]:
     """While the block runs, Ctrl-C, SIGTERM and SIGHUP request `stop` with `reason` instead of
     raising wherever the main thread happens to be. Once one did, a later one, however soon,
-    leaves at once with the first one's exit code (the results files are written by then)."""
+    leaves at once after the block with the first one's exit code (the results files are written
+    by then), after `farewell` (the command's last words on the stop)."""
 
     def requested(signal_number: int, frame: object) -> None:
         _leave_closed_terminal(signal_number)
@@ -110,6 +113,8 @@ def signals_to(stop: StopRequest, reason: str) -> Iterator[None]:
 
         def leave(signal_number: int, frame: object) -> None:
             _leave_closed_terminal(signal_number)
+            if farewell is not None:
+                farewell()
             hard_exit(code)
 
         for number in STOP_SIGNALS:

@@ -149,7 +149,7 @@ def _combine(
     )
     write_results(folder, run, records)
     if command == "flash-check":
-        rows = fleet_results.combined_rows(folder, records, load_analysis())
+        rows = fleet_results.combined_rows(folder, records, load_analysis)
         _flash_summary(ctx, folder, run, rows, runs)
         history_cmd.record(ctx, str(folder), run, rows)
     else:

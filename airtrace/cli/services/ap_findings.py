@@ -10,12 +10,13 @@ from __future__ import annotations
 
 import os
 from collections.abc import Callable
+from dataclasses import asdict
 from typing import Any
 
 from airtrace.errors import UserError
 
 from . import ap_logs
-from .results import FIELDS, UNKNOWN, ApRecord, RunInfo
+from .results import FIELDS, NOT_CHECKED, UNKNOWN, ApRecord, RunInfo
 
 # The fields the analysis adds to an AP's results record, in the order the report shows them.
 FLASH_FIELDS = (
@@ -80,6 +81,17 @@ def results_from_logs(
         selection=f"the {len(records)} AP logs of the folder (no results.json)",
     )
     return run, records
+
+
+def judged_row(folder: str, record: ApRecord, analysis: Callable[[], Any]) -> dict[str, Any]:
+    """The record's results fields, then its flash state where the analysis judged the AP and
+    its log (in `folder`) is still there, else None for each; `analysis` gives the BootAudit
+    module, loaded only when a log is read."""
+    row: dict[str, Any] = {**asdict(record), **dict.fromkeys(FLASH_FIELDS)}
+    log = os.path.join(folder, record.log) if record.log else ""
+    if record.group not in ("", NOT_CHECKED) and os.path.isfile(log):
+        row.update(flash_state(analysis(), log))
+    return row
 
 
 def flash_state(analysis: Any, path: str) -> dict[str, object]:

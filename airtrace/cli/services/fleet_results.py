@@ -12,14 +12,14 @@ folder, where its own check wrote them: `--from-list` works on one controller.
 from __future__ import annotations
 
 import os
-from collections.abc import Sequence
+from collections.abc import Callable, Sequence
 from dataclasses import asdict, dataclass, field
 from datetime import datetime
 from pathlib import Path
 from typing import Any
 
-from .ap_findings import FLASH_FIELDS, flash_state
-from .recovery import NO_ACTION_NEEDED, NOT_CHECKED
+from .ap_findings import judged_row
+from .recovery import NO_ACTION_NEEDED
 from .results import ApRecord, RunInfo, read_results
 from .verdicts import group_list_name
 
@@ -118,17 +118,12 @@ def combined_records(folder: Path, runs: Sequence[ControllerRun]) -> list[ApReco
     return combined
 
 
-def combined_rows(folder: Path, records: Sequence[ApRecord], analysis: Any) -> list[dict[str, Any]]:
+def combined_rows(
+    folder: Path, records: Sequence[ApRecord], analysis: Callable[[], Any]
+) -> list[dict[str, Any]]:
     """The records with the flash state of every AP that the analysis judged, as the flash
     check's outputs take them."""
-    rows = []
-    for record in records:
-        row: dict[str, Any] = {**asdict(record), **dict.fromkeys(FLASH_FIELDS)}
-        log = os.path.join(folder, record.log) if record.log else ""
-        if record.group not in ("", NOT_CHECKED) and os.path.isfile(log):
-            row.update(flash_state(analysis, log))
-        rows.append(row)
-    return rows
+    return [judged_row(str(folder), record, analysis) for record in records]
 
 
 def controller_lists(folder: Path, runs: Sequence[ControllerRun]) -> dict[str, dict[str, str]]:

@@ -27,9 +27,9 @@ from airtrace.errors import UserError
 from airtrace.workspace.profiles import profile_folder, profile_names
 
 from . import ap_logs
-from .ap_findings import FLASH_FIELDS, REPORT_FIELDS, flash_state, results_from_logs
+from .ap_findings import FLASH_FIELDS, REPORT_FIELDS, judged_row, results_from_logs
 from .history_db import HistoryUnusable, history_path, opened, transaction
-from .results import FIELDS, JSON_FILE, NOT_CHECKED, RunInfo, read_results
+from .results import FIELDS, JSON_FILE, RunInfo, read_results
 
 __all__ = [
     "AP_FIELDS",
@@ -308,14 +308,7 @@ def _from_folder(
             run, records = results_from_logs(folder, analysis(), lambda name: None)
         except (UserError, OSError):
             return None
-    aps = []
-    for record in records:
-        ap: dict[str, object] = asdict(record)
-        judged = record.group not in ("", NOT_CHECKED) and record.log
-        if judged and os.path.isfile(os.path.join(folder, record.log)):
-            ap.update(flash_state(analysis(), os.path.join(folder, record.log)))
-        aps.append(_ap_values(folder, ap, known))
-    return run, aps
+    return run, [_ap_values(folder, judged_row(folder, r, analysis), known) for r in records]
 
 
 def _data_folders(workdir: Path, with_results: bool) -> list[Path]:

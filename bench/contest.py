@@ -30,14 +30,19 @@ class Contest:
         rounds: int,
         show: Callable[[int, str, float, object], None] | None = None,
         settle: Callable[[str, object], object] | None = None,
+        own_time: Callable[[object], float] | None = None,
     ) -> None:
         """Runs every contender once a round, in the orders above. `settle` turns a run's result
-        into what is kept (and clears up after it) outside the time; `show` sees each run."""
+        into what is kept (and clears up after it) outside the time; `show` sees each run.
+        `own_time` reads the time from a run's result, for contenders that time the part that
+        counts themselves (a run in a process of its own, whose start is not part of it)."""
         for number, order in enumerate(orders(list(contenders), rounds), 1):
             for name in order:
                 started = time.perf_counter()
                 result = contenders[name]()
                 elapsed = time.perf_counter() - started
+                if own_time is not None:
+                    elapsed = own_time(result)
                 if settle is not None:
                     result = settle(name, result)
                 self.times.setdefault(name, []).append(elapsed)

@@ -123,6 +123,7 @@ CONTENDERS = ("engine", "baseline")
 def timed_run(contender: str, base: Path, aps: int) -> dict:
     """One run of `contender` in this process, on the lab whose configuration is in `base`: its
     wall and CPU seconds, and how many of its APs succeeded."""
+    # As the command line loads it: base folder in `base`, the engine's prints in a log there.
     SweepCore = load_engine(base, LogSink(base / "engine.log"))
 
     def engine():  # a run folder of its own, made before the clock starts
